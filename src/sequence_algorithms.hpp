@@ -1,0 +1,528 @@
+// Generic sequence algorithms: list a range as lines of values, shuffle it
+// uniformly at random, sort it with a partitioning sort that finishes short
+// ranges by insertion.
+//
+// Every algorithm takes a half-open range [begin, end) of random-access
+// iterators and works in place; none allocates.
+#ifndef SEQUENCE_ALGORITHMS_HPP
+#define SEQUENCE_ALGORITHMS_HPP
+
+#include <algorithm>
+#include <cassert>
+#include <charconv>
+#include <concepts>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <iostream>
+#include <iterator>
+#include <limits>
+#include <locale>
+#include <memory>
+#include <random>
+#include <type_traits>
+#include <utility>
+
+namespace sequence_algorithms {
+
+// `a < b` is all the sorts ask of an element type: no ==, no >.
+template <class T>
+concept less_comparable = requires(const std::remove_reference_t<T>& a,
+                                   const std::remove_reference_t<T>& b) {
+  { a < b } -> std::convertible_to<bool>;
+};
+
+template <class It>
+concept sortable_iterator = std::random_access_iterator<It> && std::permutable<It> &&
+                            less_comparable<std::iter_value_t<It>>;
+
+template <class It>
+concept listable_iterator =
+    std::input_iterator<It> && requires(std::ostream& out, std::iter_reference_t<It> v) {
+      out << v;
+    };
+
+template <sortable_iterator It>
+void insert_sort(It begin, It end);
+
+namespace detail {
+
+// ---------------------------------------------------------------- listing
+
+// Output is formatted into this stack buffer and handed to the stream in
+// blocks: one write per block instead of one formatted insertion per value.
+inline constexpr std::size_t list_buffer_size = 16 * 1024;
+
+// Integer types that `<<` prints as decimal numbers; character types and
+// bool print otherwise and take the stream path.
+template <class T>
+concept decimal_integer =
+    std::integral<T> && !std::same_as<T, bool> && !std::same_as<T, char> &&
+    !std::same_as<T, signed char> && !std::same_as<T, unsigned char> &&
+    !std::same_as<T, wchar_t> && !std::same_as<T, char8_t> && !std::same_as<T, char16_t> &&
+    !std::same_as<T, char32_t>;
+
+// True when `out << v` for an integer would print exactly what std::to_chars
+// prints: decimal, no sign for positives, no padding, no digit grouping.
+inline bool plain_decimal(const std::ostream& out) {
+  const auto flags = out.flags();
+  if ((flags & std::ios_base::basefield) != std::ios_base::dec ||
+      (flags & (std::ios_base::showpos | std::ios_base::showbase)) != 0 || out.width() != 0) {
+    return false;
+  }
+  const std::locale loc = out.getloc();
+  return !std::has_facet<std::numpunct<char>>(loc) ||
+         std::use_facet<std::numpunct<char>>(loc).grouping().empty();
+}
+
+// Lines break after every `per_line` values. The break falls where
+// (p + 1) % per_line == 0 for the 0-based position p, so a negative width
+// acts as its magnitude; a width of 0 never breaks the line.
+inline std::int64_t line_width(int per_line) {
+  const std::int64_t w = per_line;
+  return w < 0 ? -w : w;
+}
+
+// Writes [begin, end) through `out << value`, one separator after each value.
+template <class It>
+void list_streamed(std::ostream& out, It begin, It end, std::int64_t width) {
+  std::int64_t left = width;
+  for (; begin != end && out; ++begin) {
+    out << *begin;
+    if (--left == 0) {
+      out.put('\n');
+      left = width;
+    } else {
+      out.put(' ');
+    }
+  }
+}
+
+// Same bytes as list_streamed for decimal integers, formatted by to_chars.
+template <class It>
+void list_integers(std::ostream& out, It begin, It end, std::int64_t width) {
+  using T = std::iter_value_t<It>;
+  // Longest value: the digits, a minus sign, and its separator.
+  constexpr std::size_t longest = std::numeric_limits<T>::digits10 + 3;
+  char buf[list_buffer_size];
+  char* const last = buf + sizeof buf - longest;
+  char* pos = buf;
+  std::int64_t left = width;
+  for (; begin != end; ++begin) {
+    pos = std::to_chars(pos, pos + longest, static_cast<T>(*begin)).ptr;
+    if (--left == 0) {
+      *pos++ = '\n';
+      left = width;
+    } else {
+      *pos++ = ' ';
+    }
+    if (pos > last) {
+      if (!out.write(buf, pos - buf)) return;
+      pos = buf;
+    }
+  }
+  out.write(buf, pos - buf);
+}
+
+// ---------------------------------------------------------------- shuffle
+
+// Steps of the shuffle whose draws are made, and whose swap targets are
+// prefetched, ahead of their swap. Enough to keep several cache misses in
+// flight; a power of two so the ring index is a mask.
+inline constexpr std::ptrdiff_t shuffle_lookahead = 16;
+
+// Generators whose every output is 32 (or 64) uniform bits, so the output
+// can be used as a word without rescaling.
+template <class G>
+concept word_generator =
+    std::uniform_random_bit_generator<G> && G::min() == 0 &&
+    (G::max() == std::numeric_limits<std::uint32_t>::max() ||
+     G::max() == std::numeric_limits<std::uint64_t>::max());
+
+// Uniform integer over [0, bound], bound >= 0, exactly: every value has the
+// same probability whatever the bound.
+template <std::signed_integral D, std::uniform_random_bit_generator G>
+D bounded(G& g, D bound) {
+  assert(bound >= 0);
+  using U = std::make_unsigned_t<D>;
+  const auto ubound = static_cast<U>(bound);
+  if constexpr (!word_generator<G>) {
+    return std::uniform_int_distribution<D>(0, bound)(g);
+  } else {
+    if (ubound <= std::numeric_limits<std::uint32_t>::max() - 1) {
+      // Lemire's multiply-and-shift: x * range / 2^32 maps 2^32 words onto
+      // [0, range); the words whose low product half falls below
+      // 2^32 mod range are the surplus that would bias it and are redrawn.
+      const std::uint32_t range = static_cast<std::uint32_t>(ubound) + 1;
+      std::uint64_t m = std::uint64_t{static_cast<std::uint32_t>(g())} * range;
+      if (static_cast<std::uint32_t>(m) < range) {
+        const std::uint32_t surplus = (0u - range) % range;
+        while (static_cast<std::uint32_t>(m) < surplus) {
+          m = std::uint64_t{static_cast<std::uint32_t>(g())} * range;
+        }
+      }
+      return static_cast<D>(m >> 32);
+    } else {
+      // Ranges beyond 2^32 - 1 only arise past four billion elements: take
+      // words of the bound's bit width and redraw those above it, which
+      // happens less than half the time.
+      const int bits = std::numeric_limits<U>::digits - std::countl_zero(ubound);
+      const std::uint64_t mask = bits >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << bits) - 1;
+      for (;;) {
+        std::uint64_t w;
+        if constexpr (G::max() == std::numeric_limits<std::uint64_t>::max()) {
+          w = g();
+        } else {
+          const std::uint64_t high = g();
+          w = (high << 32) | static_cast<std::uint32_t>(g());
+        }
+        if ((w & mask) <= ubound) return static_cast<D>(w & mask);
+      }
+    }
+  }
+}
+
+// Hints the cache to fetch the element an iterator refers to.
+template <class It>
+void prefetch(It it) {
+#if defined(__GNUC__) || defined(__clang__)
+  if constexpr (std::is_lvalue_reference_v<std::iter_reference_t<It>>) {
+    __builtin_prefetch(std::addressof(*it), 1);
+  }
+#else
+  (void)it;
+#endif
+}
+
+// ---------------------------------------------------------------- sort
+
+// Ranges of at most this many elements are finished by insertion sort.
+inline constexpr std::ptrdiff_t insertion_limit = 32;
+
+// Above this size the pivot is a median of three medians of three, which
+// resists organ-pipe and other patterned inputs better than one median.
+inline constexpr std::ptrdiff_t ninther_limit = 128;
+
+// A part smaller than 1/unbalanced_ratio of its range counts as a bad split;
+// the next partition of that range scrambles a few elements first.
+inline constexpr std::ptrdiff_t unbalanced_ratio = 8;
+
+// Values that are cheap to copy and trivially so: they are partitioned by
+// the branch-free loop, which moves every element once per pass.
+template <class It>
+concept branch_free_value =
+    std::is_trivially_copyable_v<std::iter_value_t<It>> &&
+    sizeof(std::iter_value_t<It>) <= 2 * sizeof(void*) &&
+    std::same_as<std::iter_reference_t<It>, std::iter_value_t<It>&>;
+
+// Orders *a <= *b.
+template <class It>
+void sort2(It a, It b) {
+  if (*b < *a) std::iter_swap(a, b);
+}
+
+// Orders *a <= *b <= *c.
+template <class It>
+void sort3(It a, It b, It c) {
+  sort2(a, b);
+  sort2(b, c);
+  sort2(a, b);
+}
+
+// Moves a pseudo-median of [begin, end), end - begin > insertion_limit, to *begin.
+template <class It>
+void choose_pivot(It begin, It end) {
+  const auto n = end - begin;
+  const It mid = begin + n / 2;
+  if (n > ninther_limit) {
+    const auto eighth = n / 8;
+    sort3(begin + 1, begin + eighth, begin + 2 * eighth);
+    sort3(mid - eighth, mid, mid + eighth);
+    sort3(end - 1 - 2 * eighth, end - 1 - eighth, end - 1);
+    sort3(begin + eighth, mid, end - 1 - eighth);
+  } else {
+    sort3(begin + 1, mid, end - 1);
+  }
+  std::iter_swap(begin, mid);
+}
+
+// Swaps a few elements at fixed fractions of [begin, end), end - begin >
+// insertion_limit, so that the input pattern that produced a bad split does
+// not produce it again.
+template <class It>
+void scramble(It begin, It end) {
+  const auto n = end - begin;
+  const auto quarter = n / 4;
+  std::iter_swap(begin + 1, begin + quarter);
+  std::iter_swap(end - 1, end - quarter);
+  std::iter_swap(begin + n / 2, begin + n / 2 - quarter / 2);
+}
+
+// Returns true, with [begin, end) sorted, if the range was non-decreasing or
+// non-increasing; otherwise false, the range unchanged. On shuffled data it
+// gives up after a comparison or two.
+template <class It>
+bool finish_monotone(It begin, It end) {
+  It i = begin + 1;
+  while (i != end && !(*i < *(i - 1))) ++i;
+  if (i == end) return true;
+  if (i != begin + 1) return false;
+  while (i != end && !(*(i - 1) < *i)) ++i;
+  if (i != end) return false;
+  std::reverse(begin, end);
+  return true;
+}
+
+// Branch-free partition of [begin + 1, end) by `goes_left`, *begin untouched.
+// Returns how many elements went left: they end in [begin + 1, begin + 1 + l),
+// the others after them.
+//
+// A Lomuto scan with a hole instead of swaps: the first element is lifted
+// out, leaving a hole; each step moves the first right-side element into the
+// hole, the scanned element into the first right-side slot, and makes the
+// scanned slot the new hole. Which side it joins is an index increment, not
+// a branch. Each element is read and written once.
+template <class It, class Pred>
+std::iter_difference_t<It> partition_branch_free(It begin, It end, Pred goes_left) {
+  using T = std::iter_value_t<It>;
+  using D = std::iter_difference_t<It>;
+  const It base = begin + 1;
+  const D n = end - base;
+  const T lifted = base[0];
+  D hole = 0;
+  D left = 0;
+  for (D i = 1; i < n; ++i) {
+    const T v = base[i];
+    base[hole] = base[left];
+    base[left] = v;
+    hole = i;
+    left += static_cast<D>(goes_left(v));
+  }
+  base[hole] = base[left];
+  base[left] = lifted;
+  left += static_cast<D>(goes_left(lifted));
+  return left;
+}
+
+// Two-cursor partition of [begin + 1, end) by `goes_left`, *begin untouched,
+// for values that are costly to move: only misplaced pairs are swapped.
+// Returns how many elements went left, as partition_branch_free does.
+template <class It, class Pred>
+std::iter_difference_t<It> partition_two_cursor(It begin, It end, Pred goes_left) {
+  It first = begin + 1;
+  It last = end;
+  for (;;) {
+    while (first < last && goes_left(*first)) ++first;
+    do {
+      --last;
+    } while (first < last && !goes_left(*last));
+    if (!(first < last)) break;
+    std::iter_swap(first, last);
+    ++first;
+  }
+  return first - (begin + 1);
+}
+
+template <class It, class Pred>
+std::iter_difference_t<It> partition_by(It begin, It end, Pred goes_left) {
+  if constexpr (branch_free_value<It>) {
+    return partition_branch_free(begin, end, goes_left);
+  } else {
+    return partition_two_cursor(begin, end, goes_left);
+  }
+}
+
+// Partitions [begin, end) around the pivot at *begin and returns its final
+// place s: [begin, s) < *s and !(*x < *s) for every x in [s + 1, end).
+template <class It>
+It partition_around_pivot(It begin, It end) {
+  using T = std::iter_value_t<It>;
+  std::iter_difference_t<It> left;
+  if constexpr (branch_free_value<It>) {
+    const T pivot = *begin;
+    left = partition_by(begin, end, [pivot](const T& v) { return v < pivot; });
+  } else {
+    const T& pivot = *begin;  // stays put: only [begin + 1, end) moves
+    left = partition_by(begin, end, [&pivot](const T& v) { return v < pivot; });
+  }
+  const It s = begin + left;
+  std::iter_swap(begin, s);
+  return s;
+}
+
+// For a pivot at *begin that no element of [begin, end) is less than:
+// gathers the elements equal to it at the front and returns the first
+// element after them; every later element is greater than the pivot.
+template <class It>
+It skip_pivot_equals(It begin, It end) {
+  using T = std::iter_value_t<It>;
+  std::iter_difference_t<It> left;
+  if constexpr (branch_free_value<It>) {
+    const T pivot = *begin;
+    left = partition_by(begin, end, [pivot](const T& v) { return !(pivot < v); });
+  } else {
+    const T& pivot = *begin;
+    left = partition_by(begin, end, [&pivot](const T& v) { return !(pivot < v); });
+  }
+  return begin + 1 + left;
+}
+
+// Sorts [begin, end). Unless `leftmost`, *(begin - 1) is a former pivot that
+// no element of the range is less than.
+//
+// It recurses into the shorter part and loops on the longer one, so each
+// frame holds at most half its caller's range and the depth stays below
+// log2(n) whatever the splits.
+template <class It>
+void sort_range(It begin, It end, bool leftmost) {
+  using D = std::iter_difference_t<It>;
+  for (;;) {
+    const D n = end - begin;
+    if (n <= insertion_limit) {
+      insert_sort(begin, end);
+      return;
+    }
+    if (finish_monotone(begin, end)) return;
+    choose_pivot(begin, end);
+
+    // The pivot equals the former pivot before the range: all its equals
+    // are done once gathered, and only the greater ones remain. This keeps
+    // many equal keys linear instead of quadratic.
+    if (!leftmost && !(*(begin - 1) < *begin)) {
+      begin = skip_pivot_equals(begin, end);
+      continue;
+    }
+
+    const It s = partition_around_pivot(begin, end);
+    if (std::min(s - begin, end - (s + 1)) < n / unbalanced_ratio) {
+      if (s - begin > insertion_limit) scramble(begin, s);
+      if (end - (s + 1) > insertion_limit) scramble(s + 1, end);
+    }
+
+    if (s - begin < end - (s + 1)) {
+      sort_range(begin, s, leftmost);
+      begin = s + 1;
+      leftmost = false;
+    } else {
+      sort_range(s + 1, end, false);
+      end = s;
+    }
+  }
+}
+
+}  // namespace detail
+
+// ---------------------------------------------------------------- public
+
+// Writes [begin, end) to `out`, each value followed by one separator: a line
+// feed after every per_line-th value, a space otherwise; then a final line
+// feed and a flush. A per_line of 0 keeps every value on one line.
+template <listable_iterator It>
+void displaying(std::ostream& out, It begin, It end, int per_line) {
+  const std::int64_t width = detail::line_width(per_line);
+  using T = std::iter_value_t<It>;
+  if constexpr (detail::decimal_integer<T>) {
+    if (detail::plain_decimal(out)) {
+      detail::list_integers(out, begin, end, width);
+    } else {
+      detail::list_streamed(out, begin, end, width);
+    }
+  } else {
+    detail::list_streamed(out, begin, end, width);
+  }
+  out.put('\n');
+  out.flush();
+}
+
+// Writes [begin, end) to standard output as displaying(out, ...) does.
+template <listable_iterator It>
+void displaying(It begin, It end, int per_line) {
+  displaying(std::cout, begin, end, per_line);
+}
+
+// Rearranges [begin, end) into a uniformly random order drawn from `g`:
+// Fisher-Yates from the back, n - 1 draws over [0, n - 1], [0, n - 2], ...,
+// [0, 1] in that order, one swap each.
+template <std::random_access_iterator It, class G>
+  requires std::indirectly_swappable<It> &&
+           std::uniform_random_bit_generator<std::remove_reference_t<G>>
+void shuffling(It begin, It end, G&& g) {
+  using D = std::iter_difference_t<It>;
+  const D n = end - begin;
+  if (n < 2) return;
+  constexpr D ahead = detail::shuffle_lookahead;
+  constexpr D mask = ahead - 1;
+  static_assert((ahead & mask) == 0, "the lookahead must be a power of two");
+
+  // On a large range nearly every swap target is a cache miss. The draws do
+  // not depend on the data, so they are made `ahead` steps early, in the
+  // same order, and each target is prefetched then; by its swap it is in
+  // cache. draws[k & mask] holds the draw of the step at position k.
+  D draws[ahead];
+  const D steps = n - 1;
+  const D primed = std::min(ahead, steps);
+  for (D k = n - 1; k > n - 1 - primed; --k) {
+    const D r = detail::bounded(g, k);
+    draws[k & mask] = r;
+    detail::prefetch(begin + r);
+  }
+  for (D k = n - 1; k > 0; --k) {
+    const D r = draws[k & mask];
+    if (k > ahead) {
+      const D next = k - ahead;
+      const D rn = detail::bounded(g, next);
+      draws[next & mask] = rn;
+      detail::prefetch(begin + rn);
+    }
+    std::ranges::iter_swap(begin + r, begin + k);
+  }
+}
+
+// The process's generator: seeded once, on first use, with one value from
+// the system's random device. Not locked: callers share it from one thread.
+// Throws what std::random_device throws when the random source fails.
+inline std::mt19937& process_rng() {
+  static std::random_device rd;
+  static std::mt19937 rng(rd());
+  return rng;
+}
+
+// Shuffles [begin, end) with the process's generator.
+template <std::random_access_iterator It>
+  requires std::indirectly_swappable<It>
+void shuffling(It begin, It end) {
+  shuffling(begin, end, process_rng());
+}
+
+// Sorts [begin, end) into non-decreasing order by straight insertion: stable,
+// one comparison per element on ascending input, and it reads nothing
+// outside the range.
+template <sortable_iterator It>
+void insert_sort(It begin, It end) {
+  if (!(begin < end)) return;
+  for (It i = begin + 1; i != end; ++i) {
+    if (!(*i < *(i - 1))) continue;
+    // The element moves down by exchanges of neighbours; holding it in a
+    // local makes each exchange one move instead of a swap.
+    std::iter_value_t<It> moving = std::ranges::iter_move(i);
+    It j = i;
+    do {
+      *j = std::ranges::iter_move(j - 1);
+      --j;
+    } while (j != begin && moving < *(j - 1));
+    *j = std::move(moving);
+  }
+}
+
+// Sorts [begin, end) into non-decreasing order, in place and not stably.
+// Ranges of at most 32 elements go to insert_sort; longer ones are
+// partitioned around a median pivot, the shorter part first.
+template <sortable_iterator It>
+void isort(It begin, It end) {
+  if (end - begin < 2) return;
+  detail::sort_range(begin, end, true);
+}
+
+}  // namespace sequence_algorithms
+
+#endif  // SEQUENCE_ALGORITHMS_HPP

@@ -1,0 +1,176 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdint>
+#include <deque>
+#include <numeric>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "sequence_algorithms.hpp"
+
+namespace {
+
+using sequence_algorithms::displaying;
+
+// The layout rule, written plainly: every value followed by a line feed when
+// its 1-based position is a multiple of per_line and by a space otherwise,
+// then one closing line feed.
+template <class T>
+std::string reference(const std::vector<T>& values, int per_line, std::ios_base& format) {
+  std::ostringstream out;
+  out.copyfmt(dynamic_cast<std::ostream&>(format));
+  for (std::size_t p = 0; p < values.size(); ++p) {
+    out << values[p];
+    const bool line_end = per_line != 0 && (static_cast<long long>(p) + 1) % per_line == 0;
+    out << (line_end ? '\n' : ' ');
+  }
+  out << '\n';
+  return out.str();
+}
+
+template <class Range>
+std::string listed(const Range& values, int per_line) {
+  std::ostringstream out;
+  displaying(out, values.begin(), values.end(), per_line);
+  return out.str();
+}
+
+std::vector<int> one_to(int n) {
+  std::vector<int> v(static_cast<std::size_t>(n));
+  std::iota(v.begin(), v.end(), 1);
+  return v;
+}
+
+struct layout_case {
+  std::vector<int> values;
+  int per_line;
+  std::string expected;
+};
+
+TEST(Displaying, LayoutTable) {
+  const layout_case cases[] = {
+      {{}, 16, "\n"},
+      {{7}, 16, "7 \n"},
+      {one_to(16), 16, "1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16\n\n"},
+      {one_to(20), 16, "1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16\n17 18 19 20 \n"},
+      {one_to(3), 1, "1\n2\n3\n\n"},
+      {{-1, -20, 0, INT_MIN, INT_MAX}, 2, "-1 -20\n0 -2147483648\n2147483647 \n"},
+      // A non-positive width: 0 never breaks, a negative one breaks as its magnitude.
+      {one_to(3), 0, "1 2 3 \n"},
+      {one_to(5), -2, "1 2\n3 4\n5 \n"},
+      {one_to(2), INT_MIN, "1 2 \n"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(listed(c.values, c.per_line), c.expected) << "per_line " << c.per_line;
+  }
+}
+
+// Long listings cross the internal buffer many times; extreme values take
+// the most room.
+TEST(Displaying, MatchesStreamInsertionAcrossBlocks) {
+  std::mt19937 g(12345);
+  std::vector<std::int32_t> v(200'003);
+  for (auto& x : v) x = static_cast<std::int32_t>(g());
+  v[0] = INT32_MIN;
+  v[v.size() / 2] = INT32_MAX;
+  std::ostringstream fmt;
+  for (int per_line : {1, 7, 16, 1000}) {
+    EXPECT_EQ(listed(v, per_line), reference(v, per_line, fmt)) << "per_line " << per_line;
+  }
+}
+
+TEST(Displaying, ElementTypesPrintAsStreamInsertionDoes) {
+  std::ostringstream fmt;
+  const std::vector<long long> wide{LLONG_MIN, -1, 0, LLONG_MAX};
+  EXPECT_EQ(listed(wide, 3), reference(wide, 3, fmt));
+  const std::vector<unsigned long long> uwide{0, ULLONG_MAX, 42};
+  EXPECT_EQ(listed(uwide, 16), reference(uwide, 16, fmt));
+  const std::vector<short> narrow{-32768, 32767};
+  EXPECT_EQ(listed(narrow, 16), "-32768 32767 \n");
+  // Characters and booleans are not printed as numbers by <<, nor here.
+  EXPECT_EQ(listed(std::vector<char>{'a', 'b'}, 16), "a b \n");
+  EXPECT_EQ(listed(std::vector<signed char>{'x'}, 16), "x \n");
+  EXPECT_EQ(listed(std::vector<bool>{true, false}, 16), "1 0 \n");
+  EXPECT_EQ(listed(std::vector<double>{1.5, -0.25}, 1), "1.5\n-0.25\n\n");
+  EXPECT_EQ(listed(std::vector<std::string>{"x", "yz"}, 16), "x yz \n");
+  EXPECT_EQ(listed(std::deque<long>{-3, 4}, 16), "-3 4 \n");
+  const int raw[] = {5, 6, 7};
+  std::ostringstream out;
+  displaying(out, raw, raw + 3, 2);
+  EXPECT_EQ(out.str(), "5 6\n7 \n");
+}
+
+// Formatting set on the stream is honoured exactly as << honours it.
+TEST(Displaying, HonoursStreamFormatting) {
+  const std::vector<int> v{-255, 0, 255, 4096};
+  for (auto flags : {std::ios_base::hex, std::ios_base::oct | std::ios_base::showbase,
+                     std::ios_base::dec | std::ios_base::showpos}) {
+    std::ostringstream out;
+    out.flags(flags);
+    displaying(out, v.begin(), v.end(), 3);
+    EXPECT_EQ(out.str(), reference(v, 3, out));
+  }
+  struct grouping : std::numpunct<char> {
+    char do_thousands_sep() const override { return ','; }
+    std::string do_grouping() const override { return "\3"; }
+  };
+  std::ostringstream out;
+  out.imbue(std::locale(out.getloc(), new grouping));
+  displaying(out, v.begin(), v.end(), 16);
+  EXPECT_EQ(out.str(), "-255 0 255 4,096 \n");
+}
+
+TEST(Displaying, WritesToStandardOutputAndFlushes) {
+  struct counting_buf : std::stringbuf {
+    int syncs = 0;
+    int sync() override {
+      ++syncs;
+      return std::stringbuf::sync();
+    }
+  } buf;
+  std::streambuf* saved = std::cout.rdbuf(&buf);
+  const auto v = one_to(17);
+  displaying(v.begin(), v.end(), 16);
+  std::cout.rdbuf(saved);
+  EXPECT_EQ(buf.str(), "1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16\n17 \n");
+  EXPECT_EQ(buf.syncs, 1);
+}
+
+// A stream that stops accepting bytes is left failed, so the caller sees it,
+// and the listing gives up instead of formatting the rest.
+TEST(Displaying, LeavesAFailedStreamFailed) {
+  struct full_buf : std::streambuf {
+    std::streamsize accepted = 0;
+    std::streamsize attempts = 0;
+    std::streamsize xsputn(const char*, std::streamsize n) override {
+      ++attempts;
+      const std::streamsize take = std::min<std::streamsize>(n, 100 - accepted);
+      accepted += take;
+      return take;
+    }
+    int_type overflow(int_type c) override {
+      if (accepted == 100) return traits_type::eof();
+      ++accepted;
+      return c;
+    }
+  };
+  for (bool integers : {true, false}) {
+    full_buf buf;
+    std::ostream out(&buf);
+    if (integers) {
+      const std::vector<int> v(1'000'000, 12345);
+      displaying(out, v.begin(), v.end(), 16);
+    } else {
+      const std::vector<std::string> v(1'000'000, "12345");
+      displaying(out, v.begin(), v.end(), 16);
+    }
+    EXPECT_TRUE(out.bad());
+    EXPECT_EQ(buf.accepted, 100);
+    EXPECT_LT(buf.attempts, 100);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,245 @@
+// The program run as a separate process: its bytes, its errors, its status.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct outcome {
+  std::string out;
+  std::string err;
+  int status = -1;  // exit status, or -1 when killed by a signal
+  int signal = 0;
+};
+
+struct run_options {
+  std::string stdout_path;      // instead of a capture file
+  bool close_stdout_early = false;  // a reader that goes away at once
+  bool ignore_sigpipe = false;
+  long address_limit_kib = 0;   // ulimit -v
+  std::string preload;          // LD_PRELOAD
+};
+
+std::string slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// Runs the program with `args` (no shell involved, so any bytes pass as
+// they are) and collects what it wrote.
+outcome run(const std::vector<std::string>& args, const run_options& opt = {}) {
+  char out_name[] = "/tmp/shuffle_sort_out_XXXXXX";
+  char err_name[] = "/tmp/shuffle_sort_err_XXXXXX";
+  const int out_fd = mkstemp(out_name);
+  const int err_fd = mkstemp(err_name);
+  int pipe_fds[2] = {-1, -1};
+  if (opt.close_stdout_early && pipe(pipe_fds) != 0) std::abort();
+
+  const pid_t pid = fork();
+  if (pid == 0) {
+    signal(SIGPIPE, opt.ignore_sigpipe ? SIG_IGN : SIG_DFL);
+    if (opt.close_stdout_early) {
+      dup2(pipe_fds[1], 1);
+      close(pipe_fds[0]);
+    } else if (!opt.stdout_path.empty()) {
+      dup2(open(opt.stdout_path.c_str(), O_WRONLY), 1);
+    } else {
+      dup2(out_fd, 1);
+    }
+    dup2(err_fd, 2);
+    if (!opt.preload.empty()) setenv("LD_PRELOAD", opt.preload.c_str(), 1);
+    std::vector<std::string> argv_s{SHUFFLE_SORT_PROGRAM};
+    argv_s.insert(argv_s.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : argv_s) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    if (opt.address_limit_kib != 0) {
+      const std::string limit = "ulimit -v " + std::to_string(opt.address_limit_kib) + " && exec \"$0\" \"$@\"";
+      std::vector<char*> sh{const_cast<char*>("/bin/sh"), const_cast<char*>("-c"), const_cast<char*>(limit.c_str())};
+      sh.insert(sh.end(), argv.begin(), argv.end());
+      execv("/bin/sh", sh.data());
+    } else {
+      execv(argv[0], argv.data());
+    }
+    _exit(127);
+  }
+  if (opt.close_stdout_early) {
+    close(pipe_fds[0]);
+    close(pipe_fds[1]);
+  }
+  int wstatus = 0;
+  waitpid(pid, &wstatus, 0);
+  outcome r;
+  r.out = slurp(out_name);
+  r.err = slurp(err_name);
+  if (WIFEXITED(wstatus)) r.status = WEXITSTATUS(wstatus);
+  if (WIFSIGNALED(wstatus)) r.signal = WTERMSIG(wstatus);
+  close(out_fd);
+  close(err_fd);
+  unlink(out_name);
+  unlink(err_name);
+  return r;
+}
+
+// The listing of `values` as the program lays it out, written plainly.
+std::string listing(const std::vector<long>& values) {
+  std::string s;
+  for (std::size_t p = 0; p < values.size(); ++p) {
+    s += std::to_string(values[p]);
+    s += (p + 1) % 16 == 0 ? '\n' : ' ';
+  }
+  return s + '\n';
+}
+
+std::vector<long> one_to(long n) {
+  std::vector<long> v;
+  for (long i = 1; i <= n; ++i) v.push_back(i);
+  return v;
+}
+
+// Splits the three labelled listings; fails the test when the labels are
+// not where they belong.
+struct sections {
+  std::string raw, shuffled, sorted;
+};
+sections split(const std::string& out) {
+  const std::string labels[] = {"Raw: \n", "Shuffle: \n", "Sorted: \n"};
+  const auto a = out.find(labels[1]);
+  const auto b = out.find(labels[2]);
+  EXPECT_EQ(out.rfind(labels[0], 0), 0u);
+  EXPECT_NE(a, std::string::npos);
+  EXPECT_NE(b, std::string::npos);
+  if (a == std::string::npos || b == std::string::npos) return {};
+  return {out.substr(labels[0].size(), a - labels[0].size()),
+          out.substr(a + labels[1].size(), b - a - labels[1].size()), out.substr(b + labels[2].size())};
+}
+
+std::vector<long> values_of(const std::string& text) {
+  std::istringstream in(text);
+  std::vector<long> v;
+  for (long x; in >> x;) v.push_back(x);
+  return v;
+}
+
+// A normal run with this many values: the raw and sorted listings exactly,
+// the shuffled one the same values in the same layout, nothing on stderr.
+void expect_run_of(const std::vector<std::string>& args, long count) {
+  const outcome r = run(args);
+  const std::string what = args.empty() ? "no argument" : '"' + args[0] + '"';
+  ASSERT_EQ(r.status, 0) << what << r.err;
+  EXPECT_EQ(r.err, "") << what;
+  const sections s = split(r.out);
+  EXPECT_EQ(s.raw, listing(one_to(count))) << what;
+  EXPECT_EQ(s.sorted, s.raw) << what;
+  auto shuffled = values_of(s.shuffled);
+  EXPECT_EQ(s.shuffled, listing(shuffled)) << what;
+  std::sort(shuffled.begin(), shuffled.end());
+  EXPECT_EQ(shuffled, one_to(count)) << what;
+}
+
+TEST(Program, CountsAndLayouts) {
+  struct row {
+    std::vector<std::string> args;
+    long count;
+  };
+  const row rows[] = {
+      {{}, 128},          {{"20"}, 20},         {{"0"}, 0},        {{"1"}, 1},
+      {{"16"}, 16},       {{"17"}, 17},         {{"32"}, 32},      {{"128"}, 128},
+      {{"33"}, 33},       {{"1000"}, 1000},     {{"abc"}, 128},    {{""}, 128},
+      {{"+"}, 128},       {{" \t42"}, 42},      {{"+7"}, 7},       {{"20abc"}, 20},
+      {{"007"}, 7},       {{"-0"}, 0},          {{"20", "5"}, 20}, {{"abc", "5"}, 128},
+      {{"3", "-5", "x"}, 3}, {{"100000"}, 100000},
+  };
+  for (const auto& r : rows) expect_run_of(r.args, r.count);
+}
+
+// The whole output of two runs, byte for byte.
+TEST(Program, ExactBytes) {
+  const outcome twenty = run({"20"});
+  const std::string raw =
+      "1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16\n"
+      "17 18 19 20 \n";
+  ASSERT_GT(twenty.out.size(), 2 * raw.size());
+  EXPECT_EQ(twenty.out.substr(0, 6 + raw.size()), "Raw: \n" + raw);
+  EXPECT_EQ(twenty.out.substr(twenty.out.size() - 9 - raw.size()), "Sorted: \n" + raw);
+
+  EXPECT_EQ(run({"0"}).out, "Raw: \n\nShuffle: \n\nSorted: \n\n");
+  EXPECT_EQ(run({"1"}).out, "Raw: \n1 \nShuffle: \n1 \nSorted: \n1 \n");
+}
+
+TEST(Program, RejectsCountsOutOfRange) {
+  for (const char* arg : {"-1", "-5", "2147483648", "-2147483648", "-2147483649", "+2147483648",
+                          "99999999999999999999999", " -7 apples"}) {
+    const outcome r = run({arg});
+    std::string number = arg;
+    number.erase(0, number.find_first_not_of(' '));
+    number = number.substr(0, number.find(' '));
+    EXPECT_EQ(r.status, 2) << arg;
+    EXPECT_EQ(r.out, "") << arg;
+    EXPECT_EQ(r.err, "shuffle_sort: count must be between 0 and 2147483647: " + number + "\n") << arg;
+  }
+}
+
+#ifndef SHUFFLE_SORT_SANITIZED
+TEST(Program, ReportsAnAllocationThatFails) {
+  for (const char* arg : {"2000000000", "2147483647"}) {
+    run_options opt;
+    opt.address_limit_kib = 400 * 1024;
+    const outcome r = run({arg}, opt);
+    EXPECT_EQ(r.status, 1) << arg;
+    EXPECT_EQ(r.signal, 0) << arg;
+    EXPECT_EQ(r.out, "") << arg;
+    EXPECT_EQ(r.err, "shuffle_sort: cannot allocate " + std::string(arg) + " values\n");
+  }
+}
+#endif
+
+TEST(Program, ReportsOutputThatCannotBeWritten) {
+  for (const char* arg : {"20", "0", "100000"}) {
+    run_options opt;
+    opt.stdout_path = "/dev/full";
+    const outcome r = run({arg}, opt);
+    EXPECT_EQ(r.status, 1) << arg;
+    EXPECT_EQ(r.err, "shuffle_sort: write error: No space left on device\n") << arg;
+  }
+}
+
+// A reader that leaves ends the program as it ends any filter: by SIGPIPE,
+// silently; where SIGPIPE is ignored, by a reported write error.
+TEST(Program, ReaderThatGoesAway) {
+  run_options opt;
+  opt.close_stdout_early = true;
+  const outcome killed = run({"100000"}, opt);
+  EXPECT_EQ(killed.signal, SIGPIPE);
+  EXPECT_EQ(killed.err, "");
+
+  opt.ignore_sigpipe = true;
+  const outcome reported = run({"100000"}, opt);
+  EXPECT_EQ(reported.status, 1);
+  EXPECT_EQ(reported.err, "shuffle_sort: write error: Broken pipe\n");
+}
+
+#ifdef SHUFFLE_SORT_FAILING_RANDOM_DEVICE
+TEST(Program, ReportsARandomSourceThatFails) {
+  run_options opt;
+  opt.preload = SHUFFLE_SORT_FAILING_RANDOM_DEVICE;
+  const outcome r = run({"20"}, opt);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.signal, 0);
+  EXPECT_EQ(r.err.rfind("shuffle_sort: cannot read the system random source: ", 0), 0u) << r.err;
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1);
+  EXPECT_EQ(r.out.find("Shuffle: \n"), std::string::npos);
+}
+#endif
+
+}  // namespace
