@@ -323,8 +323,78 @@ std::iter_difference_t<It> partition_two_cursor(It begin, It end, Pred goes_left
   return first - (begin + 1);
 }
 
+// Elements the fulcrum partition holds aside from each end of its range.
+inline constexpr std::ptrdiff_t fulcrum_edge = 32;
+// Elements it takes from one end before it looks at the gaps again.
+inline constexpr std::ptrdiff_t fulcrum_block = 16;
+
+// Branch-free partition of the n >= 2 * fulcrum_edge values at a by
+// `goes_left`; returns how many went left: they end in [a, a + l), the
+// others in [a + l, a + n).
+//
+// Each value is written to both candidate slots, the next free one on the
+// left (a[l]) and the next free one on the right (counting down from the
+// end), and the count of left values moves on by the predicate, so the copy
+// on the wrong side is overwritten later. There are no loads of the
+// destination and no branches on the data. Writing can only overwrite
+// values that were read already: the first and last fulcrum_edge values
+// are copied aside first, which leaves 2 * fulcrum_edge free slots between
+// the two gaps; every step reads one value and fills one slot, so the two
+// gaps always sum to 2 * fulcrum_edge, and the next block of fulcrum_block
+// is read from the end whose gap is the smaller one, so that the other gap
+// holds at least fulcrum_block free slots for it.
+template <class T, class Pred>
+std::ptrdiff_t partition_fulcrum(T* a, std::ptrdiff_t n, Pred goes_left) {
+  constexpr std::ptrdiff_t edge = fulcrum_edge;
+  constexpr std::ptrdiff_t block = fulcrum_block;
+  static_assert(2 * edge >= 2 * block, "each gap must be able to take a block");
+  assert(n >= 2 * edge);
+  T aside[2 * edge];
+  std::copy(a, a + edge, aside);
+  std::copy(a + n - edge, a + n, aside + edge);
+  T* front = a + edge;         // next unread value from the front
+  T* back = a + n - edge - 1;  // next unread value from the back
+  T* right = a + n - 1;        // right[l] is the next free slot on the right
+  std::ptrdiff_t l = 0;
+  const auto place = [&](T v) {
+    const bool left = goes_left(v);
+    a[l] = v;
+    right[l] = v;
+    l += static_cast<std::ptrdiff_t>(left);
+    --right;
+  };
+  // The gap on the left: free slots before the next unread value in front.
+  const auto left_gap = [&] { return front - (a + l); };
+
+  for (std::ptrdiff_t blocks = n / block - 2 * edge / block; blocks > 0;) {
+    if (left_gap() <= 2 * edge - block) {
+      for (std::ptrdiff_t i = 0; i < block; ++i) place(*front++);
+      if (--blocks == 0) break;
+    }
+    if (left_gap() >= block) {
+      for (std::ptrdiff_t i = 0; i < block; ++i) place(*back--);
+      --blocks;
+    }
+  }
+  const std::ptrdiff_t rest = n % block;
+  if (left_gap() <= 2 * edge - block) {
+    for (std::ptrdiff_t i = 0; i < rest; ++i) place(*front++);
+  } else {
+    for (std::ptrdiff_t i = 0; i < rest; ++i) place(*back--);
+  }
+  assert(front == back + 1);
+  // Every value in the range has been read: the aside ones may go anywhere.
+  for (const T& v : aside) place(v);
+  return l;
+}
+
 template <class It, class Pred>
 std::iter_difference_t<It> partition_by(It begin, It end, Pred goes_left) {
+  if constexpr (branch_free_value<It> && std::contiguous_iterator<It>) {
+    if (end - (begin + 1) >= 2 * fulcrum_edge) {
+      return partition_fulcrum(std::to_address(begin + 1), end - (begin + 1), goes_left);
+    }
+  }
   if constexpr (branch_free_value<It>) {
     return partition_branch_free(begin, end, goes_left);
   } else {
