@@ -8,11 +8,13 @@
 #define SEQUENCE_ALGORITHMS_HPP
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <charconv>
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <iostream>
 #include <iterator>
@@ -57,7 +59,7 @@ inline constexpr std::size_t list_buffer_size = 16 * 1024;
 // bool print otherwise and take the stream path.
 template <class T>
 concept decimal_integer =
-    std::integral<T> && !std::same_as<T, bool> && !std::same_as<T, char> &&
+    std::integral<T> && sizeof(T) <= 8 && !std::same_as<T, bool> && !std::same_as<T, char> &&
     !std::same_as<T, signed char> && !std::same_as<T, unsigned char> &&
     !std::same_as<T, wchar_t> && !std::same_as<T, char8_t> && !std::same_as<T, char16_t> &&
     !std::same_as<T, char32_t>;
@@ -98,18 +100,90 @@ void list_streamed(std::ostream& out, It begin, It end, std::int64_t width) {
   }
 }
 
-// Same bytes as list_streamed for decimal integers, formatted by to_chars.
+// Bytes write_decimal may write for one value: a sign and 20 digits for 64
+// bits; a sign and 8 bytes (digits and scratch) for 32 bits and less.
+inline constexpr std::size_t value_room = 21;
+
+// The decimal digits of 0 ... 99, two characters each.
+inline constexpr char digit_pairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// The eight decimal digits of v < 10^8 as the bytes of a word, most
+// significant digit in the lowest byte (first in memory on a little-endian
+// machine), each byte 0 ... 9. The digits are split out four, two and one at
+// a time in all lanes at once by multiplications with reciprocals, exact for
+// the ranges involved (10486 / 2^20 for / 100 below 10^4, 103 / 2^10 for / 10
+// below 100).
+inline std::uint64_t digits8(std::uint32_t v) {
+  const std::uint64_t hi4 = v / 10000;
+  const std::uint64_t lo4 = v % 10000;
+  const std::uint64_t fours = hi4 | (lo4 << 32);
+  const std::uint64_t hundreds = ((fours * 10486) >> 20) & 0x0000007F0000007F;
+  const std::uint64_t twos = ((fours - 100 * hundreds) << 16) | hundreds;
+  std::uint64_t tens = ((twos * 103) >> 10) & 0x000F000F000F000F;
+  tens |= (twos - 10 * tens) << 8;
+  return tens;
+}
+
+// Writes v in decimal at out, plus up to 7 bytes of scratch after the
+// digits (the caller keeps that room and later overwrites them); returns the
+// end of the digits. Leading zeros are dropped by a shift, so there is no
+// loop over the digits and no branch on their count below 10^8.
+inline char* write_u32(char* out, std::uint32_t v) {
+  constexpr std::uint64_t zeros = 0x3030303030303030;  // '0' in every byte
+  if (v >= 100000000) {
+    const std::uint32_t top = v / 100000000;  // at most 42
+    if (top >= 10) {
+      std::memcpy(out, digit_pairs + 2 * top, 2);
+      out += 2;
+    } else {
+      *out++ = static_cast<char>('0' + top);
+    }
+    const std::uint64_t w = digits8(v % 100000000) + zeros;
+    std::memcpy(out, &w, 8);
+    return out + 8;
+  }
+  const std::uint64_t d = digits8(v);
+  // Leading zeros are the zero bytes at the low end; the last digit always stays.
+  const int skip = std::countr_zero(d | (std::uint64_t{1} << 56)) / 8;
+  const std::uint64_t w = (d + zeros) >> (8 * skip);
+  std::memcpy(out, &w, 8);
+  return out + 8 - skip;
+}
+
+// Writes v in decimal at out, as `<<` prints it with default formatting,
+// and returns the end of the text; up to value_room bytes may be written.
+template <class T>
+char* write_decimal(char* out, T v) {
+  if constexpr (sizeof(T) <= sizeof(std::uint32_t) && std::endian::native == std::endian::little) {
+    if constexpr (std::is_signed_v<T>) {
+      *out = '-';
+      out += v < 0;
+      // The magnitude of the most negative value still fits in 32 bits.
+      const auto wide = static_cast<std::int64_t>(v);
+      return write_u32(out, static_cast<std::uint32_t>(wide < 0 ? -wide : wide));
+    } else {
+      return write_u32(out, v);
+    }
+  } else {
+    return std::to_chars(out, out + value_room, v).ptr;
+  }
+}
+
+// Same bytes as list_streamed for decimal integers, formatted without the
+// stream.
 template <class It>
 void list_integers(std::ostream& out, It begin, It end, std::int64_t width) {
   using T = std::iter_value_t<It>;
-  // Longest value: the digits, a minus sign, and its separator.
-  constexpr std::size_t longest = std::numeric_limits<T>::digits10 + 3;
+  constexpr std::size_t longest = value_room + 1;  // and the separator
   char buf[list_buffer_size];
   char* const last = buf + sizeof buf - longest;
   char* pos = buf;
   std::int64_t left = width;
   for (; begin != end; ++begin) {
-    pos = std::to_chars(pos, pos + longest, static_cast<T>(*begin)).ptr;
+    pos = write_decimal(pos, static_cast<T>(*begin));
     if (--left == 0) {
       *pos++ = '\n';
       left = width;
@@ -127,9 +201,9 @@ void list_integers(std::ostream& out, It begin, It end, std::int64_t width) {
 // ---------------------------------------------------------------- shuffle
 
 // Steps of the shuffle whose draws are made, and whose swap targets are
-// prefetched, ahead of their swap. Enough to keep several cache misses in
-// flight; a power of two so the ring index is a mask.
-inline constexpr std::ptrdiff_t shuffle_lookahead = 16;
+// prefetched, a block ahead of their swaps: enough to keep many cache misses
+// in flight, few enough to stay in cache (32 was fastest at 10^7 elements).
+inline constexpr std::ptrdiff_t shuffle_lookahead = 32;
 
 // Generators whose every output is 32 (or 64) uniform bits, so the output
 // can be used as a word without rescaling.
@@ -521,30 +595,32 @@ void shuffling(It begin, It end, G&& g) {
   const D n = end - begin;
   if (n < 2) return;
   constexpr D ahead = detail::shuffle_lookahead;
-  constexpr D mask = ahead - 1;
-  static_assert((ahead & mask) == 0, "the lookahead must be a power of two");
 
   // On a large range nearly every swap target is a cache miss. The draws do
-  // not depend on the data, so they are made `ahead` steps early, in the
-  // same order, and each target is prefetched then; by its swap it is in
-  // cache. draws[k & mask] holds the draw of the step at position k.
-  D draws[ahead];
-  const D steps = n - 1;
-  const D primed = std::min(ahead, steps);
-  for (D k = n - 1; k > n - 1 - primed; --k) {
-    const D r = detail::bounded(g, k);
-    draws[k & mask] = r;
-    detail::prefetch(begin + r);
+  // not depend on the data, so they are made a block ahead of their swaps,
+  // in the same order, and each target is prefetched when drawn: by the time
+  // its swap comes, it is in cache. `cur` holds the draws of the steps at
+  // k, k - 1, ..., `next` those of the block after.
+  D blocks[2][ahead];
+  D* cur = blocks[0];
+  D* next = blocks[1];
+  D k = n - 1;
+  D cur_count = std::min(ahead, k);
+  for (D j = 0; j < cur_count; ++j) {
+    cur[j] = detail::bounded(g, k - j);
+    detail::prefetch(begin + cur[j]);
   }
-  for (D k = n - 1; k > 0; --k) {
-    const D r = draws[k & mask];
-    if (k > ahead) {
-      const D next = k - ahead;
-      const D rn = detail::bounded(g, next);
-      draws[next & mask] = rn;
-      detail::prefetch(begin + rn);
+  while (k > 0) {
+    const D after = k - cur_count;  // the first step of the next block
+    const D next_count = std::min(ahead, after);
+    for (D j = 0; j < next_count; ++j) {
+      next[j] = detail::bounded(g, after - j);
+      detail::prefetch(begin + next[j]);
     }
-    std::ranges::iter_swap(begin + r, begin + k);
+    for (D j = 0; j < cur_count; ++j) std::ranges::iter_swap(begin + cur[j], begin + (k - j));
+    k = after;
+    cur_count = next_count;
+    std::swap(cur, next);
   }
 }
 

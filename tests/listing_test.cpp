@@ -82,6 +82,29 @@ TEST(Displaying, MatchesStreamInsertionAcrossBlocks) {
   }
 }
 
+// Every number of digits, at both ends, with and without a sign.
+TEST(Displaying, EveryDigitCount) {
+  std::vector<std::int64_t> edges{0, INT32_MIN, INT32_MAX, UINT32_MAX};
+  for (std::int64_t p = 1; p <= 10'000'000'000; p *= 10) {
+    for (std::int64_t v : {p - 1, p, p + 1, 2 * p - 1}) {
+      edges.push_back(v);
+      edges.push_back(-v);
+    }
+  }
+  std::ostringstream fmt;
+  std::vector<std::int32_t> i32;
+  std::vector<std::uint32_t> u32;
+  std::vector<std::int16_t> i16;
+  for (auto v : edges) {
+    if (v >= INT32_MIN && v <= INT32_MAX) i32.push_back(static_cast<std::int32_t>(v));
+    if (v >= 0 && v <= UINT32_MAX) u32.push_back(static_cast<std::uint32_t>(v));
+    if (v >= INT16_MIN && v <= INT16_MAX) i16.push_back(static_cast<std::int16_t>(v));
+  }
+  EXPECT_EQ(listed(i32, 5), reference(i32, 5, fmt));
+  EXPECT_EQ(listed(u32, 5), reference(u32, 5, fmt));
+  EXPECT_EQ(listed(i16, 5), reference(i16, 5, fmt));
+}
+
 TEST(Displaying, ElementTypesPrintAsStreamInsertionDoes) {
   std::ostringstream fmt;
   const std::vector<long long> wide{LLONG_MIN, -1, 0, LLONG_MAX};
