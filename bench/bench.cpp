@@ -44,9 +44,9 @@ struct pattern_info {
   const char* name;
 };
 constexpr pattern_info patterns[] = {
-    {pattern::shuffled, "shuffled"},      {pattern::sorted, "sorted"},
-    {pattern::reverse, "reverse"},        {pattern::equal, "all_equal"},
-    {pattern::organ_pipe, "organ_pipe"},  {pattern::distinct16, "16_distinct"},
+    {pattern::shuffled, "shuffled"},     {pattern::sorted, "sorted"},
+    {pattern::reverse, "reverse"},       {pattern::equal, "all_equal"},
+    {pattern::organ_pipe, "organ_pipe"}, {pattern::distinct16, "16_distinct"},
     {pattern::sawtooth, "sawtooth"},
 };
 
@@ -57,13 +57,27 @@ std::vector<value> make_input(pattern p, std::int64_t n) {
   for (std::int64_t i = 0; i < n; ++i) {
     value x = 0;
     switch (p) {
-      case pattern::shuffled: x = static_cast<value>(g()); break;
-      case pattern::sorted: x = static_cast<value>(i); break;
-      case pattern::reverse: x = static_cast<value>(n - i); break;
-      case pattern::equal: x = 7; break;
-      case pattern::organ_pipe: x = static_cast<value>(std::min(i, n - i)); break;
-      case pattern::distinct16: x = static_cast<value>(g() % 16); break;
-      case pattern::sawtooth: x = static_cast<value>(i % tooth); break;
+      case pattern::shuffled:
+        x = static_cast<value>(g());
+        break;
+      case pattern::sorted:
+        x = static_cast<value>(i);
+        break;
+      case pattern::reverse:
+        x = static_cast<value>(n - i);
+        break;
+      case pattern::equal:
+        x = 7;
+        break;
+      case pattern::organ_pipe:
+        x = static_cast<value>(std::min(i, n - i));
+        break;
+      case pattern::distinct16:
+        x = static_cast<value>(g() % 16);
+        break;
+      case pattern::sawtooth:
+        x = static_cast<value>(i % tooth);
+        break;
     }
     v[static_cast<std::size_t>(i)] = x;
   }
@@ -152,7 +166,8 @@ struct lister {
   list_fn run;
 };
 const lister listers[] = {
-    {"displaying", [](std::ostream& o, const value* b, const value* e) { sa::displaying(o, b, e, per_line); }},
+    {"displaying",
+     [](std::ostream& o, const value* b, const value* e) { sa::displaying(o, b, e, per_line); }},
     {"cout_loop", stream_listing},
 };
 
@@ -216,20 +231,23 @@ void print_ratios(const std::map<std::string, double>& best) {
     const auto b = best.find(t.peer);
     if (a == best.end() || b == best.end()) continue;
     const double r = a->second / b->second;
-    std::fprintf(stderr, "| %s | %s | %.3f | %.2f | %s |\n", t.ours.c_str(), t.peer.c_str(), r, t.limit,
-                 r <= t.limit ? "met" : "MISSED");
+    std::fprintf(stderr, "| %s | %s | %.3f | %.2f | %s |\n", t.ours.c_str(), t.peer.c_str(), r,
+                 t.limit, r <= t.limit ? "met" : "MISSED");
   }
 
   // Every sort, shuffle and listing against the first entry of its group.
-  std::fprintf(stderr, "\n| benchmark | ns per element | ratio to isort / shuffling / displaying |\n"
-                       "| --- | --- | --- |\n");
+  std::fprintf(stderr,
+               "\n| benchmark | ns per element | ratio to isort / shuffling / displaying |\n"
+               "| --- | --- | --- |\n");
   for (const auto& [name, t] : best) {
     const auto last = name.rfind('/');
     const double n = std::stod(name.substr(last + 1));
     const auto first = name.find('/');
     const auto second = name.find('/', first + 1);
     const std::string group = name.substr(0, first);
-    const std::string ours = group == "sort" ? "isort" : group == "shuffle" ? "shuffling" : "displaying";
+    const std::string ours = group == "sort"      ? "isort"
+                             : group == "shuffle" ? "shuffling"
+                                                  : "displaying";
     const auto ref = best.find(group + "/" + ours + name.substr(second));
     std::fprintf(stderr, "| %s | %.2f | %s |\n", name.c_str(), t / n * 1e9,
                  ref == best.end() ? "" : std::to_string(t / ref->second).substr(0, 5).c_str());
@@ -259,15 +277,18 @@ int main(int argc, char** argv) {
     for (const auto& [p, pname] : patterns) {
       for (auto n : sizes) {
         if (p != pattern::shuffled && n != 1'000'000) continue;
-        const std::string name = std::string("sort/") + s.name + "/" + pname + "/" + std::to_string(n);
-        benchmark::RegisterBenchmark(name.c_str(), bm_sort, s.run, p, n)->Unit(benchmark::kMillisecond);
+        const std::string name =
+            std::string("sort/") + s.name + "/" + pname + "/" + std::to_string(n);
+        benchmark::RegisterBenchmark(name.c_str(), bm_sort, s.run, p, n)
+            ->Unit(benchmark::kMillisecond);
       }
     }
   }
   for (const auto& s : shufflers) {
     for (auto n : sizes) {
       const std::string name = std::string("shuffle/") + s.name + "/" + std::to_string(n);
-      benchmark::RegisterBenchmark(name.c_str(), bm_shuffle, s.run, n)->Unit(benchmark::kMillisecond);
+      benchmark::RegisterBenchmark(name.c_str(), bm_shuffle, s.run, n)
+          ->Unit(benchmark::kMillisecond);
     }
   }
   for (const auto& l : listers) {

@@ -50,7 +50,8 @@ count_arg read_count(const char* arg) {
   if (p == digits) return {};
   if (magnitude == 0) return {count_arg::valid, 0, {}};
   if (negative || magnitude >= above) {
-    return {count_arg::out_of_range, 0, std::string_view(number, static_cast<std::size_t>(p - number))};
+    return {count_arg::out_of_range, 0,
+            std::string_view(number, static_cast<std::size_t>(p - number))};
   }
   return {count_arg::valid, magnitude, {}};
 }

@@ -36,13 +36,13 @@ concept less_comparable = requires(const std::remove_reference_t<T>& a,
 
 template <class It>
 concept sortable_iterator = std::random_access_iterator<It> && std::permutable<It> &&
-                            less_comparable<std::iter_value_t<It>>;
+    less_comparable<std::iter_value_t<It>>;
 
 template <class It>
-concept listable_iterator =
-    std::input_iterator<It> && requires(std::ostream& out, std::iter_reference_t<It> v) {
-      out << v;
-    };
+concept listable_iterator = std::input_iterator<It> &&
+    requires(std::ostream& out, std::iter_reference_t<It> v) {
+  out << v;
+};
 
 template <sortable_iterator It>
 void insert_sort(It begin, It end);
@@ -58,11 +58,11 @@ inline constexpr std::size_t list_buffer_size = 16 * 1024;
 // Integer types that `<<` prints as decimal numbers; character types and
 // bool print otherwise and take the stream path.
 template <class T>
-concept decimal_integer =
-    std::integral<T> && sizeof(T) <= 8 && !std::same_as<T, bool> && !std::same_as<T, char> &&
-    !std::same_as<T, signed char> && !std::same_as<T, unsigned char> &&
-    !std::same_as<T, wchar_t> && !std::same_as<T, char8_t> && !std::same_as<T, char16_t> &&
-    !std::same_as<T, char32_t>;
+concept decimal_integer = std::integral<T> && sizeof(T) <= 8 && !std::same_as<T, bool> &&
+                          !std::same_as<T, char> && !std::same_as<T, signed char> &&
+                          !std::same_as<T, unsigned char> && !std::same_as<T, wchar_t> &&
+                          !std::same_as<T, char8_t> && !std::same_as<T, char16_t> &&
+                          !std::same_as<T, char32_t>;
 
 // True when `out << v` for an integer would print exactly what std::to_chars
 // prints: decimal, no sign for positives, no padding, no digit grouping.
@@ -208,10 +208,11 @@ inline constexpr std::ptrdiff_t shuffle_lookahead = 32;
 // Generators whose every output is 32 (or 64) uniform bits, so the output
 // can be used as a word without rescaling.
 template <class G>
-concept word_generator =
-    std::uniform_random_bit_generator<G> && G::min() == 0 &&
-    (G::max() == std::numeric_limits<std::uint32_t>::max() ||
-     G::max() == std::numeric_limits<std::uint64_t>::max());
+inline constexpr bool whole_words = G::min() == 0 &&
+                                    (G::max() == std::numeric_limits<std::uint32_t>::max() ||
+                                     G::max() == std::numeric_limits<std::uint64_t>::max());
+template <class G>
+concept word_generator = std::uniform_random_bit_generator<G> && whole_words<G>;
 
 // Uniform integer over [0, bound], bound >= 0, exactly: every value has the
 // same probability whatever the bound.
@@ -284,10 +285,9 @@ inline constexpr std::ptrdiff_t unbalanced_ratio = 8;
 // Values that are cheap to copy and trivially so: they are partitioned by
 // the branch-free loop, which moves every element once per pass.
 template <class It>
-concept branch_free_value =
-    std::is_trivially_copyable_v<std::iter_value_t<It>> &&
-    sizeof(std::iter_value_t<It>) <= 2 * sizeof(void*) &&
-    std::same_as<std::iter_reference_t<It>, std::iter_value_t<It>&>;
+concept branch_free_value = std::is_trivially_copyable_v<std::iter_value_t<It>> &&
+                                sizeof(std::iter_value_t<It>) <= 2 * sizeof(void*) &&
+                            std::same_as<std::iter_reference_t<It>, std::iter_value_t<It>&>;
 
 // Orders *a <= *b.
 template <class It>
@@ -588,8 +588,8 @@ void displaying(It begin, It end, int per_line) {
 // Fisher-Yates from the back, n - 1 draws over [0, n - 1], [0, n - 2], ...,
 // [0, 1] in that order, one swap each.
 template <std::random_access_iterator It, class G>
-  requires std::indirectly_swappable<It> &&
-           std::uniform_random_bit_generator<std::remove_reference_t<G>>
+requires std::indirectly_swappable<It> &&
+    std::uniform_random_bit_generator<std::remove_reference_t<G>>
 void shuffling(It begin, It end, G&& g) {
   using D = std::iter_difference_t<It>;
   const D n = end - begin;
@@ -635,7 +635,7 @@ inline std::mt19937& process_rng() {
 
 // Shuffles [begin, end) with the process's generator.
 template <std::random_access_iterator It>
-  requires std::indirectly_swappable<It>
+requires std::indirectly_swappable<It>
 void shuffling(It begin, It end) {
   shuffling(begin, end, process_rng());
 }

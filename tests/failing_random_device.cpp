@@ -6,5 +6,6 @@
 #include <system_error>
 
 void std::random_device::_M_init(const std::string&) {
-  throw std::system_error(ENOENT, std::generic_category(), "random_device could not open its source");
+  throw std::system_error(ENOENT, std::generic_category(),
+                          "random_device could not open its source");
 }

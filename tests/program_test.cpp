@@ -1,6 +1,6 @@
 // The program run as a separate process: its bytes, its errors, its status.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -23,11 +24,11 @@ struct outcome {
 };
 
 struct run_options {
-  std::string stdout_path;      // instead of a capture file
+  std::string stdout_path;          // instead of a capture file
   bool close_stdout_early = false;  // a reader that goes away at once
   bool ignore_sigpipe = false;
-  long address_limit_kib = 0;   // ulimit -v
-  std::string preload;          // LD_PRELOAD
+  long address_limit_kib = 0;  // ulimit -v
+  std::string preload;         // LD_PRELOAD
 };
 
 std::string slurp(const std::string& path) {
@@ -58,18 +59,23 @@ outcome run(const std::vector<std::string>& args, const run_options& opt = {}) {
     }
     dup2(err_fd, 2);
     if (!opt.preload.empty()) setenv("LD_PRELOAD", opt.preload.c_str(), 1);
-    std::vector<std::string> argv_s{SHUFFLE_SORT_PROGRAM};
+    // Under a cross build, the program runs through the emulator.
+    std::vector<std::string> argv_s{SHUFFLE_SORT_EMULATOR};
+    std::erase(argv_s, "");
+    argv_s.push_back(SHUFFLE_SORT_PROGRAM);
     argv_s.insert(argv_s.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (auto& a : argv_s) argv.push_back(a.data());
     argv.push_back(nullptr);
     if (opt.address_limit_kib != 0) {
-      const std::string limit = "ulimit -v " + std::to_string(opt.address_limit_kib) + " && exec \"$0\" \"$@\"";
-      std::vector<char*> sh{const_cast<char*>("/bin/sh"), const_cast<char*>("-c"), const_cast<char*>(limit.c_str())};
+      const std::string limit =
+          "ulimit -v " + std::to_string(opt.address_limit_kib) + " && exec \"$0\" \"$@\"";
+      std::vector<char*> sh{const_cast<char*>("/bin/sh"), const_cast<char*>("-c"),
+                            const_cast<char*>(limit.c_str())};
       sh.insert(sh.end(), argv.begin(), argv.end());
       execv("/bin/sh", sh.data());
     } else {
-      execv(argv[0], argv.data());
+      execvp(argv[0], argv.data());
     }
     _exit(127);
   }
@@ -121,7 +127,8 @@ sections split(const std::string& out) {
   EXPECT_NE(b, std::string::npos);
   if (a == std::string::npos || b == std::string::npos) return {};
   return {out.substr(labels[0].size(), a - labels[0].size()),
-          out.substr(a + labels[1].size(), b - a - labels[1].size()), out.substr(b + labels[2].size())};
+          out.substr(a + labels[1].size(), b - a - labels[1].size()),
+          out.substr(b + labels[2].size())};
 }
 
 std::vector<long> values_of(const std::string& text) {
@@ -153,12 +160,28 @@ TEST(Program, CountsAndLayouts) {
     long count;
   };
   const row rows[] = {
-      {{}, 128},          {{"20"}, 20},         {{"0"}, 0},        {{"1"}, 1},
-      {{"16"}, 16},       {{"17"}, 17},         {{"32"}, 32},      {{"128"}, 128},
-      {{"33"}, 33},       {{"1000"}, 1000},     {{"abc"}, 128},    {{""}, 128},
-      {{"+"}, 128},       {{" \t42"}, 42},      {{"+7"}, 7},       {{"20abc"}, 20},
-      {{"007"}, 7},       {{"-0"}, 0},          {{"20", "5"}, 20}, {{"abc", "5"}, 128},
-      {{"3", "-5", "x"}, 3}, {{"100000"}, 100000},
+      {{}, 128},
+      {{"20"}, 20},
+      {{"0"}, 0},
+      {{"1"}, 1},
+      {{"16"}, 16},
+      {{"17"}, 17},
+      {{"32"}, 32},
+      {{"128"}, 128},
+      {{"33"}, 33},
+      {{"1000"}, 1000},
+      {{"abc"}, 128},
+      {{""}, 128},
+      {{"+"}, 128},
+      {{" \t42"}, 42},
+      {{"+7"}, 7},
+      {{"20abc"}, 20},
+      {{"007"}, 7},
+      {{"-0"}, 0},
+      {{"20", "5"}, 20},
+      {{"abc", "5"}, 128},
+      {{"3", "-5", "x"}, 3},
+      {{"100000"}, 100000},
   };
   for (const auto& r : rows) expect_run_of(r.args, r.count);
 }
@@ -186,7 +209,8 @@ TEST(Program, RejectsCountsOutOfRange) {
     number = number.substr(0, number.find(' '));
     EXPECT_EQ(r.status, 2) << arg;
     EXPECT_EQ(r.out, "") << arg;
-    EXPECT_EQ(r.err, "shuffle_sort: count must be between 0 and 2147483647: " + number + "\n") << arg;
+    EXPECT_EQ(r.err, "shuffle_sort: count must be between 0 and 2147483647: " + number + "\n")
+        << arg;
   }
 }
 
@@ -241,5 +265,65 @@ TEST(Program, ReportsARandomSourceThatFails) {
   EXPECT_EQ(r.out.find("Shuffle: \n"), std::string::npos);
 }
 #endif
+
+// The manual page lists the error lines the program prints; each line the
+// program prints must be one of them, and each of them must be printed.
+TEST(Program, ErrorLinesAreTheManualPages) {
+  std::ifstream manual(SHUFFLE_SORT_MANUAL);
+  ASSERT_TRUE(manual) << SHUFFLE_SORT_MANUAL;
+  std::vector<std::string> texts;
+  std::vector<std::regex> forms;
+  for (std::string line; std::getline(manual, line);) {
+    if (line.rfind(".B shuffle_sort: ", 0) != 0) continue;
+    std::string text = line.substr(3);
+    texts.push_back(text);
+    // Literal text, with each \fIplaceholder\fP standing for any text.
+    std::string pattern;
+    for (std::size_t i = 0; i < text.size();) {
+      if (text.compare(i, 3, "\\fI") == 0) {
+        i = text.find("\\fP", i) + 3;
+        pattern += ".+";
+      } else {
+        if (std::string("\\^$.|?*+()[]{}").find(text[i]) != std::string::npos) pattern += '\\';
+        pattern += text[i++];
+      }
+    }
+    forms.emplace_back(pattern);
+  }
+  ASSERT_EQ(forms.size(), 4u);
+
+  std::vector<outcome> errors{run({"-5"})};
+  run_options full;
+  full.stdout_path = "/dev/full";
+  errors.push_back(run({"3"}, full));
+#ifndef SHUFFLE_SORT_SANITIZED
+  run_options small;
+  small.address_limit_kib = 400 * 1024;
+  errors.push_back(run({"2000000000"}, small));
+#endif
+#ifdef SHUFFLE_SORT_FAILING_RANDOM_DEVICE
+  run_options no_random;
+  no_random.preload = SHUFFLE_SORT_FAILING_RANDOM_DEVICE;
+  errors.push_back(run({"3"}, no_random));
+#endif
+  std::vector<bool> printed(forms.size());
+  for (const auto& e : errors) {
+    ASSERT_FALSE(e.err.empty());
+    const std::string line = e.err.substr(0, e.err.size() - 1);
+    bool known = false;
+    for (std::size_t f = 0; f < forms.size(); ++f) {
+      if (std::regex_match(line, forms[f])) known = printed[f] = true;
+    }
+    EXPECT_TRUE(known) << "not in the manual: " << line;
+  }
+  for (std::size_t f = 0; f < forms.size(); ++f) {
+#if defined(SHUFFLE_SORT_SANITIZED) || !defined(SHUFFLE_SORT_FAILING_RANDOM_DEVICE)
+    if (texts[f].find("allocate") != std::string::npos ||
+        texts[f].find("random") != std::string::npos)
+      continue;
+#endif
+    EXPECT_TRUE(printed[f]) << "never printed: " << texts[f];
+  }
+}
 
 }  // namespace

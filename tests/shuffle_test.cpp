@@ -102,7 +102,8 @@ TEST(Shuffling, AllOrdersEquallyLikely) {
   ASSERT_EQ(seen.size(), 120u);
   const double expected = trials / 120.0;
   double chi2 = 0;
-  for (const auto& [order, count] : seen) chi2 += (count - expected) * (count - expected) / expected;
+  for (const auto& [order, count] : seen)
+    chi2 += (count - expected) * (count - expected) / expected;
   // 119 degrees of freedom: exceeded with probability 0.001 by a fair shuffle.
   EXPECT_LT(chi2, 168.0);
   // And suspiciously small: a shuffle that cycles through the orders.

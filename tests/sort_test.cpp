@@ -86,19 +86,27 @@ std::vector<int> pattern(const std::string& name, int n, std::mt19937& g) {
   std::vector<int> v(static_cast<std::size_t>(n));
   for (int i = 0; i < n; ++i) {
     const auto u = static_cast<std::size_t>(i);
-    if (name == "shuffled") v[u] = static_cast<int>(g());
-    else if (name == "ascending") v[u] = i;
-    else if (name == "descending") v[u] = n - i;
-    else if (name == "equal") v[u] = 42;
-    else if (name == "organ pipe") v[u] = std::min(i, n - i);
-    else if (name == "sawtooth") v[u] = i % 100;
-    else if (name == "few distinct") v[u] = static_cast<int>(g() % 3) - 1;
-    else if (name == "ascending, one out") v[u] = i == n / 2 ? -1 : i;
+    if (name == "shuffled")
+      v[u] = static_cast<int>(g());
+    else if (name == "ascending")
+      v[u] = i;
+    else if (name == "descending")
+      v[u] = n - i;
+    else if (name == "equal")
+      v[u] = 42;
+    else if (name == "organ pipe")
+      v[u] = std::min(i, n - i);
+    else if (name == "sawtooth")
+      v[u] = i % 100;
+    else if (name == "few distinct")
+      v[u] = static_cast<int>(g() % 3) - 1;
+    else if (name == "ascending, one out")
+      v[u] = i == n / 2 ? -1 : i;
   }
   return v;
 }
-const char* const patterns[] = {"shuffled",     "ascending", "descending",   "equal",
-                                "organ pipe",   "sawtooth",  "few distinct", "ascending, one out"};
+const char* const patterns[] = {"shuffled",   "ascending", "descending",   "equal",
+                                "organ pipe", "sawtooth",  "few distinct", "ascending, one out"};
 
 // Patterns at the insertion cutoff, either side of it, and well above it.
 TEST(Sorting, PatternsAroundTheCutoff) {
@@ -153,11 +161,13 @@ TEST(InsertSort, ComparisonsAndStability) {
   std::mt19937 g(3);
   for (int t = 0; t < 500; ++t) {
     std::vector<only_less> v(g() % 40);
-    for (std::size_t i = 0; i < v.size(); ++i) v[i] = {static_cast<int>(g() % 4), static_cast<int>(i)};
+    for (std::size_t i = 0; i < v.size(); ++i)
+      v[i] = {static_cast<int>(g() % 4), static_cast<int>(i)};
     insert_sort(v.begin(), v.end());
-    const bool stable = std::is_sorted(v.begin(), v.end(), [](const only_less& a, const only_less& b) {
-      return a.key < b.key || (a.key == b.key && a.tag < b.tag);
-    });
+    const bool stable =
+        std::is_sorted(v.begin(), v.end(), [](const only_less& a, const only_less& b) {
+          return a.key < b.key || (a.key == b.key && a.tag < b.tag);
+        });
     ASSERT_TRUE(stable);
   }
 }

@@ -1,0 +1,20 @@
+// Sorts, shuffles and lists a std::deque<long> with the installed header.
+#include <sequence_algorithms.hpp>
+
+#include <algorithm>
+#include <deque>
+#include <iostream>
+#include <numeric>
+#include <random>
+
+int main() {
+  namespace sa = sequence_algorithms;
+  std::deque<long> d(100);
+  std::iota(d.begin(), d.end(), -50L);
+  sa::shuffling(d.begin(), d.end(), std::mt19937(1));
+  const bool shuffled = !std::is_sorted(d.begin(), d.end());
+  sa::shuffling(d.begin(), d.end());
+  sa::isort(d.begin(), d.end());
+  sa::displaying(d.begin(), d.end(), 10);
+  return shuffled && std::is_sorted(d.begin(), d.end()) && d.front() == -50 ? 0 : 1;
+}
