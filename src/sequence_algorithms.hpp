@@ -53,7 +53,7 @@ namespace detail {
 
 // Output is formatted into this stack buffer and handed to the stream in
 // blocks: one write per block instead of one formatted insertion per value.
-inline constexpr std::size_t list_buffer_size = 16 * 1024;
+inline constexpr std::size_t list_buffer_size = std::size_t{16} * 1024;
 
 // Integer types that `<<` prints as decimal numbers; character types and
 // bool print otherwise and take the stream path.
@@ -136,7 +136,7 @@ inline char* write_u32(char* out, std::uint32_t v) {
   if (v >= 100000000) {
     const std::uint32_t top = v / 100000000;  // at most 42
     if (top >= 10) {
-      std::memcpy(out, digit_pairs + 2 * top, 2);
+      std::memcpy(out, digit_pairs + std::size_t{2} * top, 2);
       out += 2;
     } else {
       *out++ = static_cast<char>('0' + top);
@@ -195,7 +195,7 @@ void list_integers(std::ostream& out, It begin, It end, std::int64_t width) {
       pos = buf;
     }
   }
-  out.write(buf, pos - buf);
+  if (pos != buf) out.write(buf, pos - buf);
 }
 
 // ---------------------------------------------------------------- shuffle

@@ -229,7 +229,7 @@ TEST(Sorting, MillionElementPatternsOnASmallStack) {
     job j{&v};
     pthread_attr_t attr;
     pthread_attr_init(&attr);
-    pthread_attr_setstacksize(&attr, 256 * 1024);
+    pthread_attr_setstacksize(&attr, std::size_t{256} * 1024);
     pthread_t thread;
     ASSERT_EQ(pthread_create(
                   &thread, &attr,
