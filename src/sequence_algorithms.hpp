@@ -476,20 +476,30 @@ std::iter_difference_t<It> partition_by(It begin, It end, Pred goes_left) {
   }
 }
 
+// Partitions [begin + 1, end) by `goes_left(v, pivot)` for the pivot at
+// *begin, and returns how many went left. The pivot is held in a local when
+// it is cheap to copy, by reference otherwise: it stays put, since only
+// [begin + 1, end) moves.
+template <class It, class Rel>
+std::iter_difference_t<It> partition_against_pivot(It begin, It end, Rel goes_left) {
+  using T = std::iter_value_t<It>;
+  if constexpr (branch_free_value<It>) {
+    const T pivot = *begin;
+    return partition_by(begin, end, [pivot, goes_left](const T& v) { return goes_left(v, pivot); });
+  } else {
+    const T& pivot = *begin;
+    return partition_by(begin, end,
+                        [&pivot, goes_left](const T& v) { return goes_left(v, pivot); });
+  }
+}
+
 // Partitions [begin, end) around the pivot at *begin and returns its final
 // place s: [begin, s) < *s and !(*x < *s) for every x in [s + 1, end).
 template <class It>
 It partition_around_pivot(It begin, It end) {
   using T = std::iter_value_t<It>;
-  std::iter_difference_t<It> left;
-  if constexpr (branch_free_value<It>) {
-    const T pivot = *begin;
-    left = partition_by(begin, end, [pivot](const T& v) { return v < pivot; });
-  } else {
-    const T& pivot = *begin;  // stays put: only [begin + 1, end) moves
-    left = partition_by(begin, end, [&pivot](const T& v) { return v < pivot; });
-  }
-  const It s = begin + left;
+  const It s = begin + partition_against_pivot(
+                           begin, end, [](const T& v, const T& pivot) { return v < pivot; });
   std::iter_swap(begin, s);
   return s;
 }
@@ -500,15 +510,9 @@ It partition_around_pivot(It begin, It end) {
 template <class It>
 It skip_pivot_equals(It begin, It end) {
   using T = std::iter_value_t<It>;
-  std::iter_difference_t<It> left;
-  if constexpr (branch_free_value<It>) {
-    const T pivot = *begin;
-    left = partition_by(begin, end, [pivot](const T& v) { return !(pivot < v); });
-  } else {
-    const T& pivot = *begin;
-    left = partition_by(begin, end, [&pivot](const T& v) { return !(pivot < v); });
-  }
-  return begin + 1 + left;
+  return begin + 1 + partition_against_pivot(begin, end, [](const T& v, const T& pivot) {
+           return !(pivot < v);
+         });
 }
 
 // Sorts [begin, end). Unless `leftmost`, *(begin - 1) is a former pivot that

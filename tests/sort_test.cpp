@@ -199,6 +199,40 @@ TEST(Sorting, AnyElementAnyIterator) {
   EXPECT_TRUE(std::is_sorted(keyed.begin(), keyed.end()));
 }
 
+// A value that is costly to move: a string, and a counted key.
+struct costly {
+  std::string text;
+  int key;
+  static inline long long comparisons = 0;
+  friend bool operator<(const costly& a, const costly& b) {
+    ++comparisons;
+    return a.key < b.key;
+  }
+};
+
+// Values that are not trivially copied take the two-cursor partition; the
+// patterns that defeat a naive pivot must stay O(n log n) there too.
+TEST(Sorting, PatternsOfCostlyValues) {
+  static_assert(!std::is_trivially_copyable_v<costly>);
+  std::mt19937 g(23);
+  const int n = 100'000;
+  for (const char* name : patterns) {
+    const auto keys = pattern(name, n, g);
+    std::vector<costly> v;
+    for (int k : keys) v.push_back({std::to_string(k), k});
+    costly::comparisons = 0;
+    isort(v.begin(), v.end());
+    auto sorted_keys = keys;
+    std::sort(sorted_keys.begin(), sorted_keys.end());
+    bool same = true;
+    for (std::size_t i = 0; i < v.size(); ++i) {
+      same = same && v[i].key == sorted_keys[i] && v[i].text == std::to_string(v[i].key);
+    }
+    EXPECT_TRUE(same) << name;
+    EXPECT_LT(costly::comparisons, 3 * n * std::log2(n)) << name;
+  }
+}
+
 // An ordering that is not strict weak (NaN compares false with everything)
 // gives no sorted result, but the sort must stay inside the range and end.
 TEST(Sorting, StaysInsideTheRangeUnderABrokenOrder) {
