@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -272,24 +271,39 @@ TEST(Program, ErrorLinesAreTheManualPages) {
   std::ifstream manual(SHUFFLE_SORT_MANUAL);
   ASSERT_TRUE(manual) << SHUFFLE_SORT_MANUAL;
   std::vector<std::string> texts;
-  std::vector<std::regex> forms;
+  std::vector<std::vector<std::string>> forms;  // the literal parts between placeholders
   for (std::string line; std::getline(manual, line);) {
     if (line.rfind(".B shuffle_sort: ", 0) != 0) continue;
     std::string text = line.substr(3);
     texts.push_back(text);
-    // Literal text, with each \fIplaceholder\fP standing for any text.
-    std::string pattern;
+    std::vector<std::string> parts{""};
     for (std::size_t i = 0; i < text.size();) {
       if (text.compare(i, 3, "\\fI") == 0) {
         i = text.find("\\fP", i) + 3;
-        pattern += ".+";
+        parts.emplace_back();
       } else {
-        if (std::string("\\^$.|?*+()[]{}").find(text[i]) != std::string::npos) pattern += '\\';
-        pattern += text[i++];
+        parts.back() += text[i++];
       }
     }
-    forms.emplace_back(pattern);
+    forms.push_back(parts);
   }
+  // Whether `line` is the literal parts in order, each placeholder standing
+  // for some text.
+  const auto matches = [](const std::string& line, const std::vector<std::string>& parts) {
+    if (line.rfind(parts.front(), 0) != 0) return false;
+    std::size_t at = parts.front().size();
+    for (std::size_t k = 1; k < parts.size(); ++k) {
+      const bool last = k + 1 == parts.size();
+      const std::size_t found =
+          last ? line.size() - std::min(line.size(), parts[k].size()) : line.find(parts[k], at + 1);
+      if (found == std::string::npos || found <= at ||
+          line.compare(found, parts[k].size(), parts[k]) != 0) {
+        return false;
+      }
+      at = found + parts[k].size();
+    }
+    return at == line.size();
+  };
   ASSERT_EQ(forms.size(), 4u);
 
   std::vector<outcome> errors{run({"-5"})};
@@ -312,7 +326,7 @@ TEST(Program, ErrorLinesAreTheManualPages) {
     const std::string line = e.err.substr(0, e.err.size() - 1);
     bool known = false;
     for (std::size_t f = 0; f < forms.size(); ++f) {
-      if (std::regex_match(line, forms[f])) known = printed[f] = true;
+      if (matches(line, forms[f])) known = printed[f] = true;
     }
     EXPECT_TRUE(known) << "not in the manual: " << line;
   }
