@@ -218,8 +218,8 @@ TEST(Sorting, PatternsOfCostlyValues) {
   const int n = 100'000;
   for (const char* name : patterns) {
     const auto keys = pattern(name, n, g);
-    std::vector<costly> v;
-    for (int k : keys) v.push_back({std::to_string(k), k});
+    std::vector<costly> v(keys.size());
+    for (std::size_t i = 0; i < keys.size(); ++i) v[i] = {std::to_string(keys[i]), keys[i]};
     costly::comparisons = 0;
     isort(v.begin(), v.end());
     auto sorted_keys = keys;
