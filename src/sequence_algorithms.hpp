@@ -2,8 +2,8 @@
 // uniformly at random, sort it with a partitioning sort that finishes short
 // ranges by insertion.
 //
-// Every algorithm takes a half-open range [begin, end) of random-access
-// iterators and works in place; none allocates.
+// Every algorithm takes a half-open range [begin, end): the listing reads
+// it, the shuffle and the sorts rearrange it in place. None allocates.
 #ifndef SEQUENCE_ALGORITHMS_HPP
 #define SEQUENCE_ALGORITHMS_HPP
 
@@ -15,7 +15,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <functional>
 #include <iostream>
 #include <iterator>
 #include <limits>
