@@ -603,17 +603,14 @@ void shuffling(It begin, It end, G&& g) {
   // not depend on the data, so they are made a block ahead of their swaps,
   // in the same order, and each target is prefetched when drawn: by the time
   // its swap comes, it is in cache. `cur` holds the draws of the steps at
-  // k, k - 1, ..., `next` those of the block after.
+  // k, k - 1, ..., `next` those of the block after; the first pass only
+  // draws.
   D blocks[2][ahead];
   D* cur = blocks[0];
   D* next = blocks[1];
   D k = n - 1;
-  D cur_count = std::min(ahead, k);
-  for (D j = 0; j < cur_count; ++j) {
-    cur[j] = detail::bounded(g, k - j);
-    detail::prefetch(begin + cur[j]);
-  }
-  while (k > 0) {
+  D cur_count = 0;
+  for (;;) {
     const D after = k - cur_count;  // the first step of the next block
     const D next_count = std::min(ahead, after);
     for (D j = 0; j < next_count; ++j) {
@@ -621,6 +618,7 @@ void shuffling(It begin, It end, G&& g) {
       detail::prefetch(begin + next[j]);
     }
     for (D j = 0; j < cur_count; ++j) std::ranges::iter_swap(begin + cur[j], begin + (k - j));
+    if (next_count == 0) return;
     k = after;
     cur_count = next_count;
     std::swap(cur, next);

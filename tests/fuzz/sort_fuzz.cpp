@@ -31,10 +31,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   constexpr std::size_t insertion_prefix = 256;
   const auto prefix_end =
       input.begin() + static_cast<std::ptrdiff_t>(std::min(input.size(), insertion_prefix));
-  std::vector<keyed> stable(input.begin(), prefix_end);
+  std::vector<keyed> ours(input.begin(), prefix_end);
+  auto stable = ours;
   std::stable_sort(stable.begin(), stable.end());
-  auto ours = stable;
-  std::copy(input.begin(), prefix_end, ours.begin());
   sequence_algorithms::insert_sort(ours.begin(), ours.end());
   for (std::size_t i = 0; i < ours.size(); ++i) {
     if (ours[i].key != stable[i].key || ours[i].tag != stable[i].tag) std::abort();
