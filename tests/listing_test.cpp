@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstdint>
 #include <deque>
+#include <iterator>
 #include <numeric>
 #include <random>
 #include <sstream>
@@ -77,7 +78,7 @@ TEST(Displaying, MatchesStreamInsertionAcrossBlocks) {
   v[0] = INT32_MIN;
   v[v.size() / 2] = INT32_MAX;
   std::ostringstream fmt;
-  for (int per_line : {1, 7, 16, 1000}) {
+  for (int per_line : {0, 1, 7, 16, 63, 64, 65, 1000}) {
     EXPECT_EQ(listed(v, per_line), reference(v, per_line, fmt)) << "per_line " << per_line;
   }
 }
@@ -95,6 +96,9 @@ TEST(Displaying, EveryDigitCount) {
   std::vector<std::int32_t> i32;
   std::vector<std::uint32_t> u32;
   std::vector<std::int16_t> i16;
+  std::vector<std::int64_t> i64 = edges;
+  i64.push_back(INT64_MIN);
+  i64.push_back(INT64_MAX);
   for (auto v : edges) {
     if (v >= INT32_MIN && v <= INT32_MAX) i32.push_back(static_cast<std::int32_t>(v));
     if (v >= 0 && v <= UINT32_MAX) u32.push_back(static_cast<std::uint32_t>(v));
@@ -103,6 +107,7 @@ TEST(Displaying, EveryDigitCount) {
   EXPECT_EQ(listed(i32, 5), reference(i32, 5, fmt));
   EXPECT_EQ(listed(u32, 5), reference(u32, 5, fmt));
   EXPECT_EQ(listed(i16, 5), reference(i16, 5, fmt));
+  EXPECT_EQ(listed(i64, 5), reference(i64, 5, fmt));
 }
 
 TEST(Displaying, ElementTypesPrintAsStreamInsertionDoes) {
@@ -120,6 +125,11 @@ TEST(Displaying, ElementTypesPrintAsStreamInsertionDoes) {
   EXPECT_EQ(listed(std::vector<double>{1.5, -0.25}, 1), "1.5\n-0.25\n\n");
   EXPECT_EQ(listed(std::vector<std::string>{"x", "yz"}, 16), "x yz \n");
   EXPECT_EQ(listed(std::deque<long>{-3, 4}, 16), "-3 4 \n");
+  // A single-pass range is read once, in order.
+  std::istringstream in("8 -9 10");
+  std::ostringstream from_stream;
+  displaying(from_stream, std::istream_iterator<int>(in), std::istream_iterator<int>(), 2);
+  EXPECT_EQ(from_stream.str(), "8 -9\n10 \n");
   const int raw[] = {5, 6, 7};
   std::ostringstream out;
   displaying(out, raw, raw + 3, 2);
