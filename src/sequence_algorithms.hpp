@@ -100,8 +100,9 @@ void list_streamed(std::ostream& out, It begin, It end, std::int64_t width) {
   }
 }
 
-// Bytes write_decimal may write for one value: a sign and 20 digits for 64
-// bits; a sign and 8 bytes (digits and scratch) for 32 bits and less.
+// Bytes write_decimal may write for one value: a sign and 20 digits through
+// std::to_chars; at most a sign, two digits and one 8-byte word of digits
+// and scratch on the word path.
 inline constexpr std::size_t value_room = 21;
 
 // The decimal digits of 0 ... 99, two characters each.
@@ -114,8 +115,8 @@ inline constexpr char digit_pairs[] =
 // the most significant digit in the lowest byte (first in memory on a
 // little-endian machine). The bytes hold 0 ... 9, not characters, so that
 // leading zeros are zero bytes a bit count can find. 40 KB: one lookup does
-// the work of a dozen multiplications, shifts and masks per four digits,
-// which made the listing a third faster than splitting digits in a word.
+// the work of a dozen multiplications, shifts and masks per four digits; it
+// cut the listing's time by a third against splitting the digits in a word.
 inline constexpr auto digit_quads = [] {
   std::array<std::uint32_t, 10000> quads{};
   for (std::uint32_t i = 0; i < 10000; ++i) {
@@ -230,6 +231,10 @@ void list_integers(std::ostream& out, It begin, It end, std::int64_t width) {
 // prefetched, a block ahead of their swaps: enough to keep many cache misses
 // in flight, few enough to stay in cache (32 was fastest at 10^7 elements).
 inline constexpr std::ptrdiff_t shuffle_lookahead = 32;
+
+// Ranges of at most this many bytes stay in cache, where drawing ahead only
+// adds work: the direct loop was about 10% faster up to 10^5 ints.
+inline constexpr std::size_t shuffle_direct_bytes = std::size_t{256} * 1024;
 
 // Generators whose every output is 32 (or 64) uniform bits, so the output
 // can be used as a word without rescaling.
@@ -624,6 +629,10 @@ void shuffling(It begin, It end, G&& g) {
   using D = std::iter_difference_t<It>;
   const D n = end - begin;
   if (n < 2) return;
+  if (static_cast<std::size_t>(n) <= detail::shuffle_direct_bytes / sizeof(std::iter_value_t<It>)) {
+    for (D k = n - 1; k > 0; --k) std::ranges::iter_swap(begin + detail::bounded(g, k), begin + k);
+    return;
+  }
   constexpr D ahead = detail::shuffle_lookahead;
 
   // On a large range nearly every swap target is a cache miss. The draws do

@@ -53,9 +53,12 @@ void plain_shuffle(It begin, It end, G& g) {
 }
 
 // Drawing ahead must not change which draws are made, in which order, or
-// what is swapped: the result equals the plain loop's, word for word.
+// what is swapped: the result equals the plain loop's, word for word. Up to
+// 256 KiB (32768 longs) the shuffle swaps directly; above, it draws ahead in
+// blocks of 32 steps, so the sizes cover both and every block boundary.
 TEST(Shuffling, SameOrderAsThePlainLoop) {
-  for (long n : {0L, 1L, 2L, 3L, 15L, 16L, 17L, 18L, 100L, 100'003L}) {
+  for (long n : {0L, 1L, 2L, 3L, 17L, 100L, 32'768L, 32'769L, 32'770L, 32'800L, 32'801L, 32'802L,
+                 100'003L}) {
     counting<std::mt19937> g1{std::mt19937(static_cast<std::uint32_t>(n))};
     counting<std::mt19937> g2 = g1;
     auto ours = one_to(n);
