@@ -151,6 +151,40 @@ void bm_shuffle(benchmark::State& st, shuffle_fn run, std::int64_t n) {
   st.SetItemsProcessed(st.iterations() * n);
 }
 
+// The two halves of a large shuffle apart: the engine's n - 1 calls alone,
+// and the n - 1 swaps alone with their targets drawn beforehand and
+// prefetched as far ahead as the shuffle does. They show where its time goes.
+void bm_engine_only(benchmark::State& st, std::int64_t n) {
+  std::mt19937 g(7);
+  for (auto _ : st) {
+    std::uint32_t sum = 0;
+    for (std::int64_t k = n - 1; k > 0; --k) sum += static_cast<std::uint32_t>(g());
+    benchmark::DoNotOptimize(sum);
+  }
+  st.SetItemsProcessed(st.iterations() * n);
+}
+
+void bm_swaps_only(benchmark::State& st, std::int64_t n) {
+  std::vector<value> v(static_cast<std::size_t>(n));
+  std::iota(v.begin(), v.end(), 1);
+  std::vector<std::uint32_t> target(static_cast<std::size_t>(n));
+  std::mt19937 g(7);
+  for (std::int64_t k = n - 1; k > 0; --k) {
+    target[static_cast<std::size_t>(k)] = static_cast<std::uint32_t>(sa::detail::bounded(g, k));
+  }
+  constexpr std::int64_t ahead = sa::detail::shuffle_lookahead;
+  for (auto _ : st) {
+    value* const b = v.data();
+    const std::uint32_t* const t = target.data();
+    for (std::int64_t k = n - 1; k > 0; --k) {
+      if (k > ahead) sa::detail::prefetch(b + t[k - ahead]);
+      std::swap(b[t[k]], b[k]);
+    }
+    benchmark::ClobberMemory();
+  }
+  st.SetItemsProcessed(st.iterations() * n);
+}
+
 // ------------------------------------------------------------- listings
 
 constexpr int per_line = 16;
@@ -290,6 +324,13 @@ int main(int argc, char** argv) {
       benchmark::RegisterBenchmark(name.c_str(), bm_shuffle, s.run, n)
           ->Unit(benchmark::kMillisecond);
     }
+  }
+  {
+    const std::int64_t n = 10'000'000;
+    const std::string engine = std::string("shuffle/engine_only/") + std::to_string(n);
+    const std::string swaps = std::string("shuffle/swaps_only/") + std::to_string(n);
+    benchmark::RegisterBenchmark(engine.c_str(), bm_engine_only, n)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(swaps.c_str(), bm_swaps_only, n)->Unit(benchmark::kMillisecond);
   }
   for (const auto& l : listers) {
     for (auto n : sizes) {
