@@ -117,6 +117,15 @@ void bm_sort(benchmark::State& st, sort_fn run, pattern p, std::int64_t n) {
 
 // ------------------------------------------------------------- shuffles
 
+// True when v holds 1 ... v.size() in some order; sorts v.
+bool holds_one_to_n(std::vector<value>& v) {
+  std::sort(v.begin(), v.end());
+  for (std::size_t i = 0; i < v.size(); ++i) {
+    if (v[i] != static_cast<value>(i + 1)) return false;
+  }
+  return true;
+}
+
 // The textbook loop: one freshly set up distribution per step.
 void plain_shuffle(value* b, value* e, std::mt19937& g) {
   for (std::ptrdiff_t k = e - b - 1; k > 0; --k) {
@@ -144,10 +153,7 @@ void bm_shuffle(benchmark::State& st, shuffle_fn run, std::int64_t n) {
     run(v.data(), v.data() + v.size(), g);
     benchmark::ClobberMemory();
   }
-  std::sort(v.begin(), v.end());
-  for (std::int64_t i = 0; i < n; ++i) {
-    if (v[static_cast<std::size_t>(i)] != i + 1) return fail(st, "not a permutation");
-  }
+  if (!holds_one_to_n(v)) return fail(st, "not a permutation");
   st.SetItemsProcessed(st.iterations() * n);
 }
 
@@ -182,6 +188,7 @@ void bm_swaps_only(benchmark::State& st, std::int64_t n) {
     }
     benchmark::ClobberMemory();
   }
+  if (!holds_one_to_n(v)) return fail(st, "not a permutation");
   st.SetItemsProcessed(st.iterations() * n);
 }
 
