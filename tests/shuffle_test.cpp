@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <deque>
 #include <map>
 #include <numeric>
@@ -11,6 +13,25 @@
 #include <vector>
 
 #include "sequence_algorithms.hpp"
+
+// Every allocation in this test program is counted, so a test can show that
+// a call makes none. Not inlined: GCC would otherwise see `new` paired with
+// free() and warn.
+namespace {
+std::atomic<long> allocations{0};
+}  // namespace
+
+[[gnu::noinline]] void* operator new(std::size_t size) {
+  ++allocations;
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+[[gnu::noinline]] void operator delete(void* p) noexcept {
+  std::free(p);
+}
+[[gnu::noinline]] void operator delete(void* p, std::size_t /*size*/) noexcept {
+  std::free(p);
+}
 
 namespace {
 
@@ -70,6 +91,61 @@ TEST(Shuffling, SameOrderAsThePlainLoop) {
     std::sort(plain.begin(), plain.end());
     EXPECT_EQ(plain, one_to(n)) << "n " << n;
   }
+}
+
+// On std::mt19937 itself, large ranges draw its words from a copy of its
+// state: same permutation as the plain loop, and the engine ends in the
+// same state, from any position in its block of 624 words. The first size
+// is just below the one where that starts (and still draws ahead).
+TEST(Shuffling, Mt19937GoesOnAsIfDrawnDirectly) {
+  const long first = sequence_algorithms::detail::shuffle_words_min;
+  static_assert(sequence_algorithms::detail::shuffle_words_min * sizeof(long) >
+                sequence_algorithms::detail::shuffle_direct_bytes);
+  for (long n : {first - 1, first, 300'001L}) {
+    for (int before : {0, 1, 623, 624, 625}) {
+      std::mt19937 g1(static_cast<std::uint32_t>(n + before));
+      g1.discard(static_cast<unsigned long long>(before));
+      std::mt19937 g2 = g1;
+      auto ours = one_to(n);
+      auto plain = ours;
+      shuffling(ours.begin(), ours.end(), g1);
+      plain_shuffle(plain.begin(), plain.end(), g2);
+      EXPECT_EQ(ours, plain) << "n " << n << " after " << before;
+      EXPECT_TRUE(g1 == g2) << "n " << n << " after " << before;
+      EXPECT_EQ(g1(), g2()) << "n " << n << " after " << before;
+    }
+  }
+}
+
+// The faster words are used only if this standard library's text for the
+// engine reads as expected; if it did not, the shuffle would still be right
+// but slow. So this checks that it does, from every kind of position.
+TEST(Shuffling, Mt19937StateIsTakenOnThisLibrary) {
+  using sequence_algorithms::detail::mt19937_text;
+  using sequence_algorithms::detail::mt19937_words;
+  for (int before : {0, 1, 311, 623, 624, 625, 1248}) {
+    std::mt19937 g(42);
+    g.discard(static_cast<unsigned long long>(before));
+    mt19937_words w{};
+    mt19937_text layout{};
+    ASSERT_TRUE(sequence_algorithms::detail::take_state(g, w, layout)) << "after " << before;
+    for (int i = 0; i < 2000; ++i) ASSERT_EQ(w(), g()) << "after " << before << ", word " << i;
+  }
+}
+
+// Neither path of the shuffle allocates, nor does moving std::mt19937's
+// state through its text.
+TEST(Shuffling, AllocatesNothing) {
+  std::mt19937 g(3);
+  counting<std::mt19937> other{std::mt19937(3)};
+  const long start = allocations.load();
+  auto v = one_to(300'000);
+  ASSERT_GT(allocations.load(), start);  // the count does see allocations
+  const long before = allocations.load();
+  shuffling(v.begin(), v.begin() + 1000, g);
+  shuffling(v.begin(), v.end(), g);
+  shuffling(v.begin(), v.end(), other);
+  EXPECT_EQ(allocations.load(), before);
 }
 
 TEST(Shuffling, ShortRanges) {
