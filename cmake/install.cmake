@@ -8,6 +8,7 @@ set(SHUFFLE_SORT_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/shuffle_sort)
 install(TARGETS shuffle_sort RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS sequence_algorithms EXPORT shuffle_sort_targets)
 install(FILES src/sequence_algorithms.hpp DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+install(DIRECTORY src/sequence_algorithms DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(FILES docs/shuffle_sort.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 install(EXPORT shuffle_sort_targets
