@@ -343,7 +343,7 @@ std::ptrdiff_t partition_fulcrum(T* a, std::ptrdiff_t n, Pred goes_left) {
   // The gaps: free slots before the next unread value in front, and after
   // the next unread value at the back.
   const auto left_gap = [&] { return front - (a + l); };
-  const auto right_gap = [&] { return (right + l) - back; };
+  [[maybe_unused]] const auto right_gap = [&] { return (right + l) - back; };
 
   for (std::ptrdiff_t blocks = n / block - 2 * edge / block; blocks > 0;) {
     assert(left_gap() >= 0 && right_gap() >= 0 && left_gap() + right_gap() == 2 * edge);

@@ -1,0 +1,66 @@
+"""Faults a developer could plausibly make, as edits of the source, each
+with the tests that should catch it (a test name or a prefix of one;
+"(the build)" when the fault cannot compile)."""
+
+SORT = "src/sequence_algorithms/sort.hpp"
+
+FAULTS = [
+    {
+        "name": "sort: insertion cutoff at 31",
+        "edits": [(SORT, "insertion_limit = 32;", "insertion_limit = 31;")],
+        "caught_by": ["InsertSort.ComparisonsAndStability"],
+    },
+    {
+        "name": "sort: insertion cutoff at 33",
+        "edits": [(SORT, "insertion_limit = 32;", "insertion_limit = 33;")],
+        "caught_by": ["InsertSort.ComparisonsAndStability"],
+    },
+    {
+        "name": "sort: equal keys not gathered",
+        "edits": [(SORT, "if (!state.leftmost && !lt(*(begin - 1), *begin)) {",
+                   "if (false && !state.leftmost && !lt(*(begin - 1), *begin)) {")],
+        "caught_by": ["Sorting.EqualKeysCostLinearTime"],
+    },
+    {
+        "name": "sort: recursion into the longer part",
+        "edits": [(SORT, "    if (s - begin < end - (s + 1)) {\n      sort_range(begin, s, lt, state);",
+                   "    if (s - begin > end - (s + 1)) {\n      sort_range(begin, s, lt, state);")],
+        "caught_by": ["Sorting.RecursionDepthStaysLogarithmic", "Sorting.LargePatternsOnASmallStack"],
+    },
+    {
+        "name": "sort: no selected pivot after a bad split",
+        "edits": [(SORT, "    if (state.after_bad_split) choose_pivot_by_selection(begin, end, lt);\n", "")],
+        "caught_by": ["Sorting.DefeatsTheQuicksortAdversary"],
+    },
+    {
+        "name": "sort: the raw comparison result counted as an index step",
+        "edits": [(SORT, "    left += goes_left(v) ? 1 : 0;", "    left += static_cast<D>(goes_left(v));"),
+                  (SORT, "  left += goes_left(lifted) ? 1 : 0;", "  left += static_cast<D>(goes_left(lifted));"),
+                  (SORT, "  bool operator()(A&& a, B&& b) const\n", "  decltype(auto) operator()(A&& a, B&& b) const\n"),
+                  (SORT, "    return static_cast<bool>(std::invoke(comp,", "    return (std::invoke(comp,")],
+        "caught_by": ["ElementTypes/6"],
+    },
+    {
+        "name": "sort: insertion holds its element without putting it back on a throw",
+        "edits": [(SORT, "  ~held_element() { *hole = std::move(value); }",
+                   "  ~held_element() { if (std::uncaught_exceptions() == 0) *hole = std::move(value); }")],
+        "caught_by": ["Sorting.KeepsEveryElementWhenTheComparisonThrows"],
+    },
+    {
+        "name": "sort: values held aside whatever the comparison may throw",
+        "edits": [(SORT, "    std::same_as<std::iter_reference_t<It>, std::iter_value_t<It>&> && nothrow_less<It, Lt>;",
+                   "    std::same_as<std::iter_reference_t<It>, std::iter_value_t<It>&>;")],
+        "caught_by": ["Sorting.KeepsEveryElementWhenTheComparisonThrows"],
+    },
+    {
+        "name": "sort: fulcrum holds values in an array of the element type",
+        "edits": [(SORT, "  slot<T> aside[2 * edge];", "  T aside_values[2 * edge];\n  slot<T> aside[2 * edge];\n  (void)aside_values;")],
+        "caught_by": ["(the build)"],
+    },
+    {
+        "name": "sort: the two-cursor scan runs past its end",
+        "edits": [(SORT, "    while (first != last && goes_left(*first)) ++first;",
+                   "    while (goes_left(*first)) ++first;")],
+        "caught_by": ["Sorting.StaysInsideTheRangeUnderABrokenOrder", "Sorting."],
+    },
+]
