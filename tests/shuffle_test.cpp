@@ -201,7 +201,7 @@ TEST(BoundedDraw, RedrawsExactlyTheSurplusWords) {
                              std::int64_t{0x80000000}, std::int64_t{0xfffffffe}}) {
     const auto range = static_cast<std::uint32_t>(bound + 1);
     ASSERT_EQ(range % 2, 1u);  // so that words with any low half exist
-    const std::uint32_t threshold = static_cast<std::uint32_t>((std::uint64_t{1} << 32) % range);
+    const auto threshold = static_cast<std::uint32_t>((std::uint64_t{1} << 32) % range);
     const std::uint32_t redrawn = (threshold - 1) * inverse(range);
     const std::uint32_t kept = threshold * inverse(range);
     const auto value_of = [&](std::uint32_t w) {

@@ -81,6 +81,7 @@ struct mt19937_engine {
     p = 0;
   }
 
+  // Equal engines give the same words from here on.
   friend bool operator==(const mt19937_engine&, const mt19937_engine&) = default;
 
   std::uint32_t x[n];  // the current block of state words
