@@ -44,6 +44,13 @@ struct mt19937_engine {
   static constexpr std::size_t n = 624;  // words of state
   static constexpr std::size_t m = 397;  // the distance of the far word in the recurrence
   static constexpr std::uint32_t default_seed = 5489u;  // the standard's
+  // The standard's names and values for MT19937's other parameters: the
+  // twist matrix's last row, the two tempering masks and the seeding
+  // multiplier.
+  static constexpr std::uint32_t a = 0x9908b0dfu;
+  static constexpr std::uint32_t b = 0x9d2c5680u;
+  static constexpr std::uint32_t c = 0xefc60000u;
+  static constexpr std::uint32_t f = 1812433253u;
   using result_type = std::uint32_t;
   static constexpr result_type min() { return 0; }
   static constexpr result_type max() { return std::numeric_limits<std::uint32_t>::max(); }
@@ -52,7 +59,7 @@ struct mt19937_engine {
   explicit mt19937_engine(std::uint32_t seed = default_seed) {
     x[0] = seed;
     for (std::size_t i = 1; i < n; ++i) {
-      x[i] = 1812433253u * (x[i - 1] ^ (x[i - 1] >> 30)) + static_cast<std::uint32_t>(i);
+      x[i] = f * (x[i - 1] ^ (x[i - 1] >> 30)) + static_cast<std::uint32_t>(i);
     }
   }
 
@@ -61,8 +68,8 @@ struct mt19937_engine {
     if (p == n) twist();
     std::uint32_t z = x[p++];
     z ^= z >> 11;
-    z ^= (z << 7) & 0x9d2c5680u;
-    z ^= (z << 15) & 0xefc60000u;
+    z ^= (z << 7) & b;
+    z ^= (z << 15) & c;
     return z ^ (z >> 18);
   }
 
@@ -73,7 +80,7 @@ struct mt19937_engine {
   void twist() {
     const auto make = [](std::uint32_t word, std::uint32_t following, std::uint32_t far) {
       const std::uint32_t y = (word & 0x80000000u) | (following & 0x7fffffffu);
-      return far ^ (y >> 1) ^ ((0u - (y & 1u)) & 0x9908b0dfu);
+      return far ^ (y >> 1) ^ ((0u - (y & 1u)) & a);
     };
     for (std::size_t i = 0; i < n - m; ++i) x[i] = make(x[i], x[i + 1], x[i + m]);
     for (std::size_t i = n - m; i < n - 1; ++i) x[i] = make(x[i], x[i + 1], x[i + m - n]);
