@@ -3,6 +3,7 @@ with the tests that should catch it (a test name or a prefix of one;
 "(the build)" when the fault cannot compile)."""
 
 SORT = "src/sequence_algorithms/sort.hpp"
+SHUFFLE = "src/sequence_algorithms/shuffle.hpp"
 
 FAULTS = [
     {
@@ -38,7 +39,7 @@ FAULTS = [
                   (SORT, "  left += goes_left(lifted) ? 1 : 0;", "  left += static_cast<D>(goes_left(lifted));"),
                   (SORT, "  bool operator()(A&& a, B&& b) const\n", "  decltype(auto) operator()(A&& a, B&& b) const\n"),
                   (SORT, "    return static_cast<bool>(std::invoke(comp,", "    return (std::invoke(comp,")],
-        "caught_by": ["ElementTypes/6"],
+        "caught_by": ["ElementTypes.SortedLikeStdSort<(anonymous namespace)::int_less>"],
     },
     {
         "name": "sort: insertion holds its element without putting it back on a throw",
@@ -62,5 +63,17 @@ FAULTS = [
         "edits": [(SORT, "    while (first != last && goes_left(*first)) ++first;",
                    "    while (goes_left(*first)) ++first;")],
         "caught_by": ["Sorting.StaysInsideTheRangeUnderABrokenOrder", "Sorting."],
+    },
+    {
+        "name": "shuffle: the engine never seeded from the random device",
+        "edits": [(SHUFFLE, "  static detail::mt19937_engine rng(rd());",
+                   "  static detail::mt19937_engine rng;\n  (void)rd;")],
+        "caught_by": ["ProcessEngine.IsSeededFromTheRandomDevice"],
+    },
+    {
+        "name": "shuffle: the bounded draw without its rejection step",
+        "edits": [(SHUFFLE, "        while (static_cast<std::uint32_t>(m) < surplus) {",
+                   "        while (false && static_cast<std::uint32_t>(m) < surplus) {")],
+        "caught_by": ["BoundedDraw.RedrawsExactlyTheSurplusWords"],
     },
 ]
