@@ -111,13 +111,16 @@ inline constexpr bool nothrow_moves = std::is_nothrow_move_constructible_v<std::
 // copies: trivially copied, small, compared without throwing. Where a
 // comparison may throw, every partition moves elements by swaps alone, so an
 // exception leaves the range a permutation of its elements.
+// clang-format off
 template <class It, class Lt>
 concept branch_free_value =
+    nothrow_less<It, Lt> &&
     std::is_trivially_copyable_v<std::iter_value_t<It>> &&
-        std::is_copy_constructible_v<std::iter_value_t<It>> &&
-        std::is_copy_assignable_v<std::iter_value_t<It>> &&
-        sizeof(std::iter_value_t<It>) <= 2 * sizeof(void*) &&
-    std::same_as<std::iter_reference_t<It>, std::iter_value_t<It>&>&& nothrow_less<It, Lt>;
+    std::is_copy_constructible_v<std::iter_value_t<It>> &&
+    std::is_copy_assignable_v<std::iter_value_t<It>> &&
+    sizeof(std::iter_value_t<It>) <= 2 * sizeof(void*) &&
+    std::same_as<std::iter_reference_t<It>, std::iter_value_t<It>&>;
+// clang-format on
 
 // ---------------------------------------------------------------- insertion
 

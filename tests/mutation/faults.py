@@ -49,8 +49,7 @@ FAULTS = [
     },
     {
         "name": "sort: values held aside whatever the comparison may throw",
-        "edits": [(SORT, "    std::same_as<std::iter_reference_t<It>, std::iter_value_t<It>&> && nothrow_less<It, Lt>;",
-                   "    std::same_as<std::iter_reference_t<It>, std::iter_value_t<It>&>;")],
+        "edits": [(SORT, "    nothrow_less<It, Lt> &&\n    std::is_trivially_copyable_v", "    std::is_trivially_copyable_v")],
         "caught_by": ["Sorting.KeepsEveryElementWhenTheComparisonThrows"],
     },
     {
