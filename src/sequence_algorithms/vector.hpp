@@ -708,6 +708,8 @@ SEQUENCE_ALGORITHMS_VECTOR_TARGET std::ptrdiff_t partition_keys(T* a, std::ptrdi
 template <class T, class V, std::size_t Registers>
 SEQUENCE_ALGORITHMS_VECTOR_TARGET void insert_key(V (&run)[Registers], V key, std::size_t used) {
   V previous = key;  // below lane 0: max(key, key) is the key
+  // Unrolled, so that the run stays in registers instead of memory.
+#pragma GCC unroll 16
   for (std::size_t r = 0; r < Registers && r < used; ++r) {
     const V shifted = shift_up<T>(run[r], previous);
     previous = run[r];
