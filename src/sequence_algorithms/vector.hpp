@@ -41,6 +41,7 @@
 #include <cstdint>
 #include <limits>
 #include <type_traits>
+#include <utility>
 
 #if (defined(__GNUC__) || defined(__clang__)) && defined(__x86_64__)
 #define SEQUENCE_ALGORITHMS_AVX2 1
@@ -696,6 +697,16 @@ SEQUENCE_ALGORITHMS_VECTOR_TARGET std::ptrdiff_t partition_keys(T* a, std::ptrdi
   return left - a;
 }
 
+// One register's part of insert_key: `previous` is the register below it
+// before the insertion, and becomes this one.
+template <class T, class V>
+SEQUENCE_ALGORITHMS_VECTOR_TARGET bool insert_into(V& run, V& previous, V key) {
+  const V shifted = shift_up<T>(run, previous);
+  previous = run;
+  run = insert_lanes<T>(run, shifted, key);
+  return true;
+}
+
 // Inserts `key` into the sorted run in the first `used` registers of `run`,
 // whose lanes above the run hold the largest key (so the run is sorted
 // through all of them): lane j becomes min(run[j], max(run[j - 1], key)).
@@ -705,16 +716,13 @@ SEQUENCE_ALGORITHMS_VECTOR_TARGET std::ptrdiff_t partition_keys(T* a, std::ptrdi
 // `key` move up one lane, as in the scalar insertion, and one compare of
 // every lane finds the place. Registers beyond `used` hold only the largest
 // key and would keep it, so they are skipped.
-template <class T, class V, std::size_t Registers>
-SEQUENCE_ALGORITHMS_VECTOR_TARGET void insert_key(V (&run)[Registers], V key, std::size_t used) {
+template <class T, class V, std::size_t Registers, std::size_t... R>
+SEQUENCE_ALGORITHMS_VECTOR_TARGET void insert_key(V (&run)[Registers], V key, std::size_t used,
+                                                  std::index_sequence<R...>) {
   V previous = key;  // below lane 0: max(key, key) is the key
-  // Unrolled, so that the run stays in registers instead of memory.
-#pragma GCC unroll 16
-  for (std::size_t r = 0; r < Registers && r < used; ++r) {
-    const V shifted = shift_up<T>(run[r], previous);
-    previous = run[r];
-    run[r] = insert_lanes<T>(run[r], shifted, key);
-  }
+  // A fold rather than a loop: one copy of the step per register, with
+  // constant indices, so that the run stays in registers instead of memory.
+  (void)((R < used && insert_into<T>(run[R], previous, key)) && ...);
 }
 
 // Sorts [a, a + n), n <= vector_insertion_limit, by straight insertion of
@@ -729,7 +737,8 @@ SEQUENCE_ALGORITHMS_VECTOR_TARGET void insert_sort_keys(T* a, std::ptrdiff_t n) 
   V run[registers];
   for (V& r : run) r = run_splat<T>(std::numeric_limits<T>::max());
   for (std::ptrdiff_t i = 0; i < n; ++i) {
-    insert_key<T>(run, run_splat<T>(a[i]), static_cast<std::size_t>(i / lanes) + 1);
+    insert_key<T>(run, run_splat<T>(a[i]), static_cast<std::size_t>(i / lanes) + 1,
+                  std::make_index_sequence<registers>());
   }
   // The registers go out whole to a local copy, so that no store runs past
   // the range.
