@@ -75,13 +75,14 @@ std::vector<T> pattern(const std::string& name, std::size_t n, std::mt19937_64& 
 
 // Keys beside the range under test, which no call may touch.
 constexpr std::size_t guard = 64;
+template <class T>
+constexpr T guard_key = static_cast<T>(0x5a);
 
 // Runs f on a copy of `keys` with guard keys on either side (poisoned under
 // AddressSanitizer) and checks that the guards are unchanged; returns the copy.
 template <class T, class F>
 std::vector<T> run_guarded(const std::vector<T>& keys, F f) {
-  const T fill = static_cast<T>(0x5a);
-  std::vector<T> buffer(guard + keys.size() + guard, fill);
+  std::vector<T> buffer(guard + keys.size() + guard, guard_key<T>);
   T* const first = buffer.data() + guard;
   std::copy(keys.begin(), keys.end(), first);
   T* const last = first + keys.size();
@@ -89,7 +90,7 @@ std::vector<T> run_guarded(const std::vector<T>& keys, F f) {
   ASAN_POISON_MEMORY_REGION(last, guard * sizeof(T));
   f(first, static_cast<std::ptrdiff_t>(keys.size()));
   ASAN_UNPOISON_MEMORY_REGION(buffer.data(), buffer.size() * sizeof(T));
-  const auto untouched = [fill](T x) { return x == fill; };
+  const auto untouched = [](T x) { return x == guard_key<T>; };
   EXPECT_TRUE(std::all_of(buffer.data(), first, untouched)) << "a key before the range changed";
   EXPECT_TRUE(std::all_of(last, buffer.data() + buffer.size(), untouched))
       << "a key after the range changed";
