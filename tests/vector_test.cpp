@@ -121,17 +121,13 @@ void expect_partitions(const std::vector<T>& keys, T pivot, bool equal_left,
   ASSERT_EQ(sorted(std::vector<T>(split, result.end())), sorted(right)) << what << ", right";
 }
 
-void skip_without_vector_path() {
-  if (!vector_supported()) GTEST_SKIP() << "no vector instructions on this machine";
-}
-
 // Every size up to 300 crosses the partition's thresholds for every lane
 // count: the keys held aside, whole blocks, single vectors, the scalar tail.
 // Each pivot is tried with its equals on either side: one from the keys,
 // one beyond each end of the type's range, and zero.
 TYPED_TEST(VectorKeys, PartitionMatchesTheScalarPartition) {
   using T = TypeParam;
-  skip_without_vector_path();
+  if (!vector_supported()) GTEST_SKIP() << "no vector instructions on this machine";
   std::mt19937_64 g(14);
   std::vector<std::size_t> sizes(301);
   for (std::size_t n = 0; n < sizes.size(); ++n) sizes[n] = n;
@@ -158,7 +154,7 @@ TYPED_TEST(VectorKeys, PartitionMatchesTheScalarPartition) {
 // the insertion meets many keys equal to one in the run.
 TYPED_TEST(VectorKeys, InsertionMatchesTheScalarInsertion) {
   using T = TypeParam;
-  skip_without_vector_path();
+  if (!vector_supported()) GTEST_SKIP() << "no vector instructions on this machine";
   std::mt19937_64 g(32);
   const auto expect_same = [](const std::vector<T>& keys, const std::string& what) {
     auto expected = keys;
