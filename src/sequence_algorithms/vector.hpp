@@ -61,6 +61,8 @@
 
 namespace sequence_algorithms::detail {
 
+// Integer keys, which the vector code handles as the fixed-width integers
+// of their size and signedness.
 template <class T>
 concept vector_key = std::integral<T> && !std::same_as<std::remove_cv_t<T>, bool> &&
                      (sizeof(T) == 1 || sizeof(T) == 2 || sizeof(T) == 4 || sizeof(T) == 8);
@@ -84,8 +86,8 @@ constexpr int lane_for(unsigned mask, int lanes, int position) {
   return -1;
 }
 
-// The keys that go left in a sorted run of keys, counted by scalar code: the
-// tail of the partition, and the whole of it where no vector path is built.
+// True if `key` goes left of `pivot`: the scalar test, for the partition's
+// tail and for builds without a vector path.
 template <bool EqualLeft, class T>
 bool goes_left(T key, T pivot) {
   if constexpr (EqualLeft) {
@@ -123,6 +125,7 @@ T* place_scalar(const T* from, std::ptrdiff_t count, T pivot, T* left, T* right_
 // on load and narrowed on store, eight at a time. The insertion sort works on
 // the keys' own width, since it needs only min, max and a lane shift.
 
+// Keys in one partition vector, and in one register of the insertion's run.
 template <class T>
 inline constexpr std::ptrdiff_t partition_lanes = sizeof(T) == 8 ? 4 : 8;
 template <class T>
@@ -317,6 +320,7 @@ SEQUENCE_ALGORITHMS_VECTOR_TARGET __m256i insert_lanes(__m256i run, __m256i shif
 // lane type, so each operation is a set of overloads. Loads and stores go
 // through bytes, which may alias any key type.
 
+// Keys in one partition vector, and in one register of the insertion's run.
 template <class T>
 inline constexpr std::ptrdiff_t partition_lanes = sizeof(T) <= 2 ? 8 : 16 / sizeof(T);
 template <class T>
