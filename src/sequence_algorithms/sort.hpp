@@ -250,9 +250,21 @@ template <class It, class Lt>
 bool finish_presorted(It begin, It end, Lt& lt) {
   const auto n = end - begin;
   It i = begin + 1;
+  if constexpr (branch_free_value<It, Lt>) {
+    // Four cheap comparisons a step, with no branch between them.
+    while (end - i >= 4 && !(lt(i[0], i[-1]) | lt(i[1], i[0]) | lt(i[2], i[1]) | lt(i[3], i[2]))) {
+      i += 4;
+    }
+  }
   while (i != end && !lt(*i, *(i - 1))) ++i;
   if (i == end) return true;
   if (i == begin + 1) {
+    if constexpr (branch_free_value<It, Lt>) {
+      while (end - i >= 4 &&
+             !(lt(i[-1], i[0]) | lt(i[0], i[1]) | lt(i[1], i[2]) | lt(i[2], i[3]))) {
+        i += 4;
+      }
+    }
     while (i != end && !lt(*(i - 1), *i)) ++i;
     if (i != end) return false;
     std::ranges::reverse(begin, end);
