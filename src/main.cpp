@@ -6,13 +6,12 @@
 #include <cstring>
 #include <exception>
 #include <iostream>
-#include <limits>
 #include <new>
 #include <numeric>
 #include <string>
-#include <string_view>
 #include <vector>
 
+#include "count.hpp"
 #include "sequence_algorithms.hpp"
 
 namespace {
@@ -23,38 +22,6 @@ constexpr int values_per_line = 16;
 // Exit statuses besides 0.
 constexpr int exit_failure = 1;  // the run could not be carried out
 constexpr int exit_usage = 2;    // the count is not one the program accepts
-
-struct count_arg {
-  enum status { absent, valid, out_of_range } state = absent;
-  std::int64_t value = 0;  // when valid
-  std::string_view text;   // the sign and digits read, when out_of_range
-};
-
-// Reads a count with the grammar of sscanf's "%d": leading white space, an
-// optional sign, then decimal digits up to the first other character.
-// Without digits there is no count. Unlike "%d", a number outside
-// [0, INT32_MAX] is reported rather than left undefined.
-count_arg read_count(const char* arg) {
-  const char* p = arg;
-  while (*p == ' ' || (*p >= '\t' && *p <= '\r')) ++p;
-  const char* const number = p;
-  const bool negative = *p == '-';
-  if (*p == '-' || *p == '+') ++p;
-  const char* const digits = p;
-  // Stop accumulating past the largest count: more digits only make it larger.
-  constexpr std::int64_t above = std::int64_t{std::numeric_limits<std::int32_t>::max()} + 1;
-  std::int64_t magnitude = 0;
-  for (; *p >= '0' && *p <= '9'; ++p) {
-    if (magnitude < above) magnitude = magnitude * 10 + (*p - '0');
-  }
-  if (p == digits) return {};
-  if (magnitude == 0) return {count_arg::valid, 0, {}};
-  if (negative || magnitude >= above) {
-    return {count_arg::out_of_range, 0,
-            std::string_view(number, static_cast<std::size_t>(p - number))};
-  }
-  return {count_arg::valid, magnitude, {}};
-}
 
 // Prints "shuffle_sort: <what>" on standard error and returns `status`.
 int fail(int status, const std::string& what) {

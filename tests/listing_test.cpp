@@ -4,10 +4,12 @@
 #include <cstdint>
 #include <deque>
 #include <iterator>
+#include <limits>
 #include <numeric>
 #include <random>
 #include <sstream>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "sequence_algorithms.hpp"
@@ -66,21 +68,60 @@ TEST(Displaying, LayoutTable) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(listed(c.values, c.per_line), c.expected) << "per_line " << c.per_line;
+    // Values that are not integers take the stream path; the layout is the same.
+    std::vector<std::string> texts;
+    for (int v : c.values) texts.push_back(std::to_string(v));
+    EXPECT_EQ(listed(texts, c.per_line), c.expected) << "as text, per_line " << c.per_line;
   }
 }
 
-// Long listings cross the internal buffer many times; extreme values take
-// the most room.
+// Long listings cross the internal buffers many times; extreme values take
+// the most room, and the widest 64-bit values fill the buffers fastest. A
+// short value now and then moves where the rounds end against the buffer's
+// end.
 TEST(Displaying, MatchesStreamInsertionAcrossBlocks) {
   std::mt19937 g(12345);
   std::vector<std::int32_t> v(200'003);
   for (auto& x : v) x = static_cast<std::int32_t>(g());
   v[0] = INT32_MIN;
   v[v.size() / 2] = INT32_MAX;
+  std::vector<std::int64_t> wide(30'001, INT64_MIN);
+  std::vector<std::uint64_t> uwide(30'001, UINT64_MAX);
+  for (std::size_t i = 0; i < wide.size(); i += 1 + g() % 200) {
+    wide[i] = 7;
+    uwide[i] = 7;
+  }
   std::ostringstream fmt;
   for (int per_line : {0, 1, 7, 16, 63, 64, 65, 1000}) {
     EXPECT_EQ(listed(v, per_line), reference(v, per_line, fmt)) << "per_line " << per_line;
+    EXPECT_EQ(listed(wide, per_line), reference(wide, per_line, fmt)) << "per_line " << per_line;
+    EXPECT_EQ(listed(uwide, per_line), reference(uwide, per_line, fmt)) << "per_line " << per_line;
   }
+}
+
+// The ends of T and their neighbours, listed as << prints them.
+template <class T>
+void expect_extremes_listed() {
+  using limits = std::numeric_limits<T>;
+  const std::vector<T> v{limits::min(), static_cast<T>(limits::min() + 1), T{0}, T{1},
+                         limits::max()};
+  std::ostringstream fmt;
+  EXPECT_EQ(listed(v, 16), reference(v, 16, fmt)) << typeid(T).name();
+}
+
+// The most negative value of every width, whose magnitude does not fit its
+// own type, and the ends of the unsigned ones. std::int8_t is a character
+// type, which << and the listing print as a character.
+TEST(Displaying, ExtremesOfEveryWidth) {
+  expect_extremes_listed<std::int8_t>();
+  expect_extremes_listed<std::int16_t>();
+  expect_extremes_listed<std::int32_t>();
+  expect_extremes_listed<std::int64_t>();
+  expect_extremes_listed<long>();
+  expect_extremes_listed<long long>();
+  expect_extremes_listed<std::uint16_t>();
+  expect_extremes_listed<std::uint32_t>();
+  expect_extremes_listed<std::uint64_t>();
 }
 
 // Every number of digits, at both ends, with and without a sign.

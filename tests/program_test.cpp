@@ -5,6 +5,7 @@
 #include <cpuid.h>
 #endif
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -31,6 +32,7 @@ struct run_options {
   bool ignore_sigpipe = false;
   long address_limit_kib = 0;    // ulimit -v
   long stack_limit_kib = 0;      // ulimit -s, natively only
+  long file_size_limit = 0;      // bytes; ulimit -f, with SIGXFSZ ignored
   std::string preload;           // LD_PRELOAD
   std::vector<std::string> env;  // NAME=value, for the program
 };
@@ -53,6 +55,14 @@ outcome run(const std::vector<std::string>& args, const run_options& opt = {}) {
   const pid_t pid = fork();
   if (pid == 0) {
     signal(SIGPIPE, opt.ignore_sigpipe ? SIG_IGN : SIG_DFL);
+    if (opt.file_size_limit != 0) {
+      // With SIGXFSZ ignored, a write past the limit fails instead of
+      // killing the program.
+      signal(SIGXFSZ, SIG_IGN);
+      const rlimit limit{static_cast<rlim_t>(opt.file_size_limit),
+                         static_cast<rlim_t>(opt.file_size_limit)};
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
+    }
     if (opt.close_stdout_early) {
       dup2(pipe_fds[1], 1);
       close(pipe_fds[0]);
@@ -250,12 +260,34 @@ TEST(Program, ReportsAnAllocationThatFails) {
 #endif
 
 TEST(Program, ReportsOutputThatCannotBeWritten) {
-  for (const char* arg : {"20", "0", "100000"}) {
+  run_options full;
+  full.stdout_path = "/dev/full";
+  // A file that can take the first two listings but not all of the sorted
+  // one, so that only the last listing's write fails.
+  const std::size_t one = listing(one_to(100000)).size();
+  run_options limited;
+  limited.file_size_limit =
+      static_cast<long>(std::string("Raw: \nShuffle: \nSorted: \n").size() + 2 * one + one / 2);
+  struct row {
+    const char* arg;
     run_options opt;
-    opt.stdout_path = "/dev/full";
-    const outcome r = run({arg}, opt);
-    EXPECT_EQ(r.status, 1) << arg;
-    EXPECT_EQ(r.err, "shuffle_sort: write error: No space left on device\n") << arg;
+    std::string reason;
+    std::string last_label;  // the last label that reached the output
+  };
+  const row rows[] = {
+      {"20", full, "No space left on device", ""},
+      {"0", full, "No space left on device", ""},
+      {"100000", full, "No space left on device", ""},
+      {"100000", limited, "File too large", "Sorted: \n"},
+  };
+  for (const auto& r : rows) {
+    const outcome o = run({r.arg}, r.opt);
+    EXPECT_EQ(o.status, 1) << r.arg << ' ' << r.reason;
+    EXPECT_EQ(o.err, "shuffle_sort: write error: " + r.reason + "\n") << r.arg;
+    if (!r.last_label.empty()) {
+      EXPECT_NE(o.out.find(r.last_label), std::string::npos) << r.arg << ' ' << r.reason;
+      EXPECT_EQ(o.out.size(), static_cast<std::size_t>(r.opt.file_size_limit)) << r.arg;
+    }
   }
 }
 
