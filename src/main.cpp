@@ -19,6 +19,11 @@ namespace {
 constexpr std::int32_t default_count = 128;
 constexpr int values_per_line = 16;
 
+// Standard output's buffer. The C library's own is one block of the
+// device's size, small on a pipe or /dev/null, and with it the write system
+// calls showed plainly in a long listing's time; with this one they do not.
+char output_buffer[std::size_t{64} * 1024];
+
 // Exit statuses besides 0.
 constexpr int exit_failure = 1;  // the run could not be carried out
 constexpr int exit_usage = 2;    // the count is not one the program accepts
@@ -46,6 +51,7 @@ bool list(const char* label, const std::vector<std::int32_t>& seq) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::setvbuf(stdout, output_buffer, _IOFBF, sizeof output_buffer);
   std::int64_t count = default_count;
   if (argc > 1) {
     const count_arg arg = read_count(argv[1]);

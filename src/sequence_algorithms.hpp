@@ -1,7 +1,6 @@
 // Generic sequence algorithms over random-access ranges, in namespace
 // sequence_algorithms. Every algorithm takes a half-open range [begin, end)
-// or a range object; none allocates, except that a long listing borrows one
-// output block from the heap for the length of the call.
+// or a range object; none allocates.
 //
 //   displaying(begin, end, per_line)          list the values, per_line a line,
 //   displaying(out, begin, end, per_line)     to std::cout or to `out`

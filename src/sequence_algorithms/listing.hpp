@@ -13,8 +13,6 @@
 #include <iostream>
 #include <iterator>
 #include <locale>
-#include <memory>
-#include <new>
 #include <ostream>
 #include <type_traits>
 
@@ -195,17 +193,13 @@ inline constexpr std::ptrdiff_t list_batch = 64;
 // times.
 inline constexpr std::ptrdiff_t round_room = list_batch * (value_room + 1);
 
-// The text is formatted into a buffer and handed to the stream in blocks:
-// one write per block instead of one formatted insertion per value. A
-// listing starts in a buffer on the stack, small enough to keep every
-// public function's frame well within a small thread stack. A listing that
-// outgrows it moves to a heap block on its first write: standard output,
-// which goes through the C library's buffer, then reaches the system in
-// blocks that large instead of in the C library's own small blocks, and the
-// system calls stop showing in the listing's time. If that block cannot be
-// had, the listing goes on in the stack buffer.
+// The text is formatted into a buffer on the stack and handed to the
+// stream in blocks: one write per block instead of one formatted insertion
+// per value. The buffer is small enough to keep every public function's
+// frame well within a small thread stack; how the stream passes the blocks
+// on to the system is the stream's own business (the program gives
+// standard output a large buffer for that).
 inline constexpr std::size_t stack_buffer_size = 4096;
-inline constexpr std::size_t heap_buffer_size = std::size_t{64} * 1024;
 static_assert(round_room <= static_cast<std::ptrdiff_t>(stack_buffer_size));
 
 // Same bytes as list_streamed for decimal integers, formatted without the
@@ -218,10 +212,8 @@ static_assert(round_room <= static_cast<std::ptrdiff_t>(stack_buffer_size));
 template <class It>
 void list_integers(std::ostream& out, It begin, It end, std::int64_t width) {
   using T = std::iter_value_t<It>;
-  char stack_buffer[stack_buffer_size];
-  std::unique_ptr<char[]> heap_buffer;
-  char* buf = stack_buffer;
-  char* buf_end = buf + sizeof stack_buffer;
+  char buf[stack_buffer_size];
+  char* const buf_end = buf + sizeof buf;
   char* pos = buf;
   std::int64_t left = width;  // values still to come on this line
   while (begin != end) {
@@ -229,13 +221,6 @@ void list_integers(std::ostream& out, It begin, It end, std::int64_t width) {
     if (width != 0 && left < n) n = static_cast<std::ptrdiff_t>(left);
     if (buf_end - pos < round_room) {
       if (!out.write(buf, pos - buf)) return;
-      if (!heap_buffer) {
-        heap_buffer.reset(new (std::nothrow) char[heap_buffer_size]);
-        if (heap_buffer) {
-          buf = heap_buffer.get();
-          buf_end = buf + heap_buffer_size;
-        }
-      }
       pos = buf;
     }
     // Each value is taken apart before the text of the one before it is
