@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "support.hpp"
+
 namespace {
 
 struct outcome {
@@ -128,22 +130,6 @@ outcome run(const std::vector<std::string>& args, const run_options& opt = {}) {
   return r;
 }
 
-// The listing of `values` as the program lays it out, written plainly.
-std::string listing(const std::vector<long>& values) {
-  std::string s;
-  for (std::size_t p = 0; p < values.size(); ++p) {
-    s += std::to_string(values[p]);
-    s += (p + 1) % 16 == 0 ? '\n' : ' ';
-  }
-  return s + '\n';
-}
-
-std::vector<long> one_to(long n) {
-  std::vector<long> v;
-  for (long i = 1; i <= n; ++i) v.push_back(i);
-  return v;
-}
-
 // Splits the three labelled listings; fails the test when the labels are
 // not where they belong.
 struct sections {
@@ -177,12 +163,13 @@ void expect_run_of(const std::vector<std::string>& args, long count, const run_o
   ASSERT_EQ(r.status, 0) << what << " signal " << r.signal << ' ' << r.err;
   EXPECT_EQ(r.err, "") << what;
   const sections s = split(r.out);
-  EXPECT_EQ(s.raw, listing(one_to(count))) << what;
+  EXPECT_EQ(s.raw, support::layout(support::sequence<long>(static_cast<std::size_t>(count)), 16))
+      << what;
   EXPECT_EQ(s.sorted, s.raw) << what;
   auto shuffled = values_of(s.shuffled);
-  EXPECT_EQ(s.shuffled, listing(shuffled)) << what;
+  EXPECT_EQ(s.shuffled, support::layout(shuffled, 16)) << what;
   std::sort(shuffled.begin(), shuffled.end());
-  EXPECT_EQ(shuffled, one_to(count)) << what;
+  EXPECT_EQ(shuffled, support::sequence<long>(static_cast<std::size_t>(count))) << what;
 }
 
 TEST(Program, CountsAndLayouts) {
@@ -264,7 +251,7 @@ TEST(Program, ReportsOutputThatCannotBeWritten) {
   full.stdout_path = "/dev/full";
   // A file that can take the first two listings but not all of the sorted
   // one, so that only the last listing's write fails.
-  const std::size_t one = listing(one_to(100000)).size();
+  const std::size_t one = support::layout(support::sequence<long>(100000), 16).size();
   run_options limited;
   limited.file_size_limit =
       static_cast<long>(std::string("Raw: \nShuffle: \nSorted: \n").size() + 2 * one + one / 2);
@@ -367,7 +354,7 @@ TEST(Program, ReportsARandomSourceThatFails) {
             std::string("shuffle_sort: cannot read the system random source: \n").size())
       << "no reason given";
   EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1);
-  EXPECT_EQ(r.out, "Raw: \n" + listing(one_to(20)));
+  EXPECT_EQ(r.out, "Raw: \n" + support::layout(support::sequence<long>(20), 16));
 }
 
 // The program on a small stack, at a count large enough for every path of

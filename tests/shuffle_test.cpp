@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "sequence_algorithms.hpp"
+#include "support.hpp"
 
 // Every allocation in this test program is counted, so a test can show that
 // a call makes none. Not inlined: GCC would otherwise see `new` paired with
@@ -62,12 +63,6 @@ struct constant_word {
   result_type word;
 };
 
-std::vector<long> one_to(long n) {
-  std::vector<long> v(static_cast<std::size_t>(n));
-  std::iota(v.begin(), v.end(), 1L);
-  return v;
-}
-
 // The textbook loop over the same bounded draw: Fisher-Yates from the back.
 template <class It, class G>
 void plain_shuffle(It begin, It end, G& g) {
@@ -83,14 +78,14 @@ TEST(Shuffling, SameOrderAsThePlainLoop) {
                  100'003L}) {
     counting<std::mt19937> g1{std::mt19937(static_cast<std::uint32_t>(n))};
     counting<std::mt19937> g2 = g1;
-    auto ours = one_to(n);
+    auto ours = support::sequence<long>(static_cast<std::size_t>(n));
     auto plain = ours;
     shuffling(ours.begin(), ours.end(), g1);
     plain_shuffle(plain.begin(), plain.end(), g2);
     EXPECT_EQ(ours, plain) << "n " << n;
     EXPECT_EQ(g1.calls, g2.calls) << "n " << n;
     std::sort(plain.begin(), plain.end());
-    EXPECT_EQ(plain, one_to(n)) << "n " << n;
+    EXPECT_EQ(plain, support::sequence<long>(static_cast<std::size_t>(n))) << "n " << n;
   }
 }
 
@@ -234,7 +229,7 @@ TEST(Shuffling, AllocatesNothing) {
   auto process = sequence_algorithms::process_rng();
   counting<std::mt19937> other{std::mt19937(3)};
   const long start = allocations.load();
-  auto v = one_to(300'000);
+  auto v = support::sequence<long>(300'000);
   ASSERT_GT(allocations.load(), start);  // the count does see allocations
   const long before = allocations.load();
   shuffling(v.begin(), v.begin() + 1000);
@@ -338,7 +333,7 @@ TEST(Shuffling, AnyRangeAnyEngine) {
 // and a second call continues where the first one stopped.
 TEST(Shuffling, ProcessEngineIsSharedAndContinues) {
   auto replay = sequence_algorithms::process_rng();
-  auto v = one_to(1000);
+  auto v = support::sequence<long>(1000);
   std::deque<int> d(500);
   std::iota(d.begin(), d.end(), 0);
   auto v2 = v;
