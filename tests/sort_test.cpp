@@ -519,6 +519,22 @@ TEST(Sorting, EqualKeysCostLinearTime) {
   }
 }
 
+// Ranges that are sorted, or sorted but for a few elements appended, are
+// finished in linear time: a scan, then a bounded insertion of the tail.
+TEST(Sorting, NearlySortedCostsLinearTime) {
+  std::mt19937 g(9);
+  const int n = 100'000;
+  for (const char* name : {"ascending", "descending", "equal", "push_front", "push_middle"}) {
+    const auto keys = pattern(name, n, g);
+    std::vector<only_less> v(keys.size());
+    for (std::size_t i = 0; i < keys.size(); ++i) v[i] = {keys[i], 0};
+    only_less::comparisons = 0;
+    isort(v.begin(), v.end());
+    EXPECT_LT(only_less::comparisons, 3 * n) << name;
+    EXPECT_TRUE(std::is_sorted(v.begin(), v.end())) << name;
+  }
+}
+
 // A value that is costly to move: a string, and a counted key.
 struct costly {
   std::string text;

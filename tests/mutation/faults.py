@@ -4,6 +4,8 @@ with the tests that should catch it (a test name or a prefix of one;
 
 SORT = "src/sequence_algorithms/sort.hpp"
 SHUFFLE = "src/sequence_algorithms/shuffle.hpp"
+LISTING = "src/sequence_algorithms/listing.hpp"
+MAIN = "src/main.cpp"
 
 FAULTS = [
     {
@@ -61,7 +63,8 @@ FAULTS = [
         "name": "sort: the two-cursor scan runs past its end",
         "edits": [(SORT, "    while (first != last && goes_left(*first)) ++first;",
                    "    while (goes_left(*first)) ++first;")],
-        "caught_by": ["Sorting.StaysInsideTheRangeUnderABrokenOrder", "Sorting."],
+        "preset": "asan",
+        "caught_by": ["Sorting."],
     },
     {
         "name": "shuffle: the engine never seeded from the random device",
@@ -74,5 +77,38 @@ FAULTS = [
         "edits": [(SHUFFLE, "        while (static_cast<std::uint32_t>(m) < surplus) {",
                    "        while (false && static_cast<std::uint32_t>(m) < surplus) {")],
         "caught_by": ["BoundedDraw.RedrawsExactlyTheSurplusWords"],
+    },
+    {
+        "name": "program: the write of the sorted listing not checked",
+        "edits": [(MAIN, '  if (!list("Sorted: \\n", seq)) return write_failed(errno);', '  list("Sorted: \\n", seq);')],
+        "caught_by": ["Program.ReportsOutputThatCannotBeWritten"],
+    },
+    {
+        "name": "listing: a round's room sized for 12 bytes a value",
+        "edits": [(LISTING, "round_room = list_batch * (value_room + 1);", "round_room = list_batch * 12;")],
+        "caught_by": ["Displaying."],
+    },
+    {
+        "name": "listing: the magnitude of a negative value as -v",
+        "edits": [(LISTING, "    if (d.negative) d.magnitude = static_cast<U>(U{0} - d.magnitude);",
+                   "    if (d.negative) d.magnitude = static_cast<U>(-v);")],
+        "preset": "asan",
+        "caught_by": ["Displaying."],
+    },
+    {
+        "name": "listing: the stream path breaks lines at a width of 0",
+        "edits": [(LISTING, "    if (--left == 0) {", "    if (--left <= 0) {")],
+        "caught_by": ["Displaying.LayoutTable"],
+    },
+    {
+        "name": "sort: a sorted range with a short unsorted tail is partitioned",
+        "edits": [(SORT, "  if (end - i > n / unbalanced_ratio) return false;", "  return false;")],
+        "caught_by": ["Sorting.NearlySortedCostsLinearTime"],
+    },
+    {
+        "name": "sort: the vector path taken for a comparison it does not implement",
+        "edits": [(SORT, "std::same_as<Comp, std::ranges::less>;",
+                   "std::same_as<Comp, std::ranges::less> || std::same_as<Comp, std::greater<>>;")],
+        "caught_by": ["Sorting.ComparisonProjectionAndRangeForms"],
     },
 ]

@@ -10,6 +10,8 @@ the files, and reports which tests failed. It runs on demand, not in CI:
 
     python3 tests/mutation/run.py [--preset debug] [fault-name ...]
 
+A fault that only a sanitizer sees names its own preset ("asan").
+
 A fault that no test catches, or that breaks only the build where the
 fault list says a test should catch it, is reported as missed, and the
 script exits with status 1.
@@ -48,14 +50,21 @@ def main():
     ap.add_argument("--preset", default="debug")
     ap.add_argument("names", nargs="*")
     args = ap.parse_args()
-    build_dir = ROOT / "build" / args.preset
-    if run(["cmake", "--preset", args.preset]).returncode != 0:
-        sys.exit("cannot configure the preset " + args.preset)
+    configured = set()
+
+    def build_dir_of(preset):
+        if preset not in configured:
+            if run(["cmake", "--preset", preset]).returncode != 0:
+                sys.exit("cannot configure the preset " + preset)
+            configured.add(preset)
+        return ROOT / "build" / preset
 
     rows = []
     for fault in FAULTS:
         if args.names and fault["name"] not in args.names:
             continue
+        # Faults that only a sanitizer can see name the preset that has it.
+        build_dir = build_dir_of(fault.get("preset", args.preset))
         originals = {}
         try:
             for path, old, new in fault["edits"]:
@@ -81,7 +90,8 @@ def main():
         print(f"{'caught' if ok else 'MISSED'}  {fault['name']}: {', '.join(caught) or 'nothing'}",
               flush=True)
 
-    run(["cmake", "--build", str(build_dir), "-j4"])  # the unbroken build again
+    for preset in configured:  # the unbroken builds again
+        run(["cmake", "--build", str(ROOT / "build" / preset), "-j4"])
     print("\n| fault | caught by |\n| --- | --- |")
     for name, caught, ok in rows:
         print(f"| {name} | {caught if ok else 'MISSED (' + caught + ')'} |")
