@@ -16,7 +16,8 @@ FAULTS = [
     {
         "name": "sort: insertion cutoff at 33",
         "edits": [(SORT, "insertion_limit = 32;", "insertion_limit = 33;")],
-        "caught_by": ["InsertSort.ComparisonsAndStability"],
+        # The leaves must fit the vector insertion: a static_assert stops it.
+        "caught_by": ["(the build)"],
     },
     {
         "name": "sort: equal keys not gathered",

@@ -39,7 +39,9 @@ def failed_tests(build_dir, test_filter):
     failed = []
     for line in out.splitlines():
         # "  12 - Sorting.Foo (Failed)" in ctest's summary
-        if " - " in line and line.rstrip().endswith(")") and "Passed" not in line:
+        # Skipped and disabled tests are listed the same way; they did not fail.
+        if " - " in line and line.rstrip().endswith(")") and not any(
+                word in line for word in ("Passed", "Skipped", "Disabled", "Not Run")):
             name = line.split(" - ", 1)[1].rsplit(" (", 1)[0].strip()
             failed.append(name)
     return failed
