@@ -15,9 +15,11 @@ FAULTS = [
     },
     {
         "name": "sort: insertion cutoff at 33",
-        "edits": [(SORT, "insertion_limit = 32;", "insertion_limit = 33;")],
-        # The leaves must fit the vector insertion: a static_assert stops it.
-        "caught_by": ["(the build)"],
+        # A static_assert (the leaves must fit the vector insertion) would
+        # stop the build: take it out too, to see the tests catch the cutoff.
+        "edits": [(SORT, "insertion_limit = 32;", "insertion_limit = 33;"),
+                  (SORT, 'static_assert(insertion_limit <= vector_insertion_limit, "leaves must fit the vector insertion");', "")],
+        "caught_by": ["InsertSort.ComparisonsAndStability"],
     },
     {
         "name": "sort: equal keys not gathered",
