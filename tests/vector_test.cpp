@@ -103,7 +103,7 @@ std::vector<T> sorted(std::vector<T> v) {
   return v;
 }
 
-// The vector partition of `keys` against std::partition_copy's: the same
+// Both vector partitions of `keys` against std::partition_copy's: the same
 // count, and the same keys on each side.
 template <class T>
 void expect_partitions(const std::vector<T>& keys, T pivot, bool equal_left,
@@ -112,13 +112,24 @@ void expect_partitions(const std::vector<T>& keys, T pivot, bool equal_left,
   std::vector<T> right;
   std::partition_copy(keys.begin(), keys.end(), std::back_inserter(left), std::back_inserter(right),
                       [&](T k) { return equal_left ? !(pivot < k) : k < pivot; });
-  std::ptrdiff_t l = -1;
-  const auto result = run_guarded(
-      keys, [&](T* a, std::ptrdiff_t n) { l = vector_partition(a, n, pivot, equal_left); });
-  ASSERT_EQ(l, static_cast<std::ptrdiff_t>(left.size())) << what;
-  const auto split = result.begin() + l;
-  ASSERT_EQ(sorted(std::vector<T>(result.begin(), split)), sorted(left)) << what << ", left";
-  ASSERT_EQ(sorted(std::vector<T>(split, result.end())), sorted(right)) << what << ", right";
+  for (bool runs : {false, true}) {
+    std::ptrdiff_t l = -1;
+    bool swapped = false;
+    const auto result = run_guarded(keys, [&](T* a, std::ptrdiff_t n) {
+      l = runs
+              ? sequence_algorithms::detail::vector_partition_runs(a, n, pivot, equal_left, swapped)
+              : vector_partition(a, n, pivot, equal_left);
+    });
+    const std::string how = what + (runs ? ", the partition for runs" : "");
+    ASSERT_EQ(l, static_cast<std::ptrdiff_t>(left.size())) << how;
+    const auto split = result.begin() + l;
+    ASSERT_EQ(sorted(std::vector<T>(result.begin(), split)), sorted(left)) << how << ", left";
+    ASSERT_EQ(sorted(std::vector<T>(split, result.end())), sorted(right)) << how << ", right";
+    // The partition for runs moves nothing that is on its side already.
+    if (runs) {
+      ASSERT_EQ(swapped, result != keys) << how;
+    }
+  }
 }
 
 // Every size up to 300 crosses the partition's thresholds for every lane

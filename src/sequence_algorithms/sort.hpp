@@ -241,39 +241,84 @@ void choose_pivot(It begin, It end, Lt& lt) {
   std::ranges::iter_swap(begin, mid);
 }
 
-// Returns true, with [begin, end) sorted, if the range was non-decreasing or
-// non-increasing, or non-decreasing but for a short tail that insertion
-// puts in place within a budget of moves linear in the range; otherwise
-// false, with the range still a permutation of itself. On shuffled data it
-// gives up after a comparison or two.
+// The direction run_end follows.
+inline constexpr bool descending = true;
+
+// Returns the end of the non-decreasing (or, if `down`, non-increasing) run
+// that starts at begin, begin < end.
 template <class It, class Lt>
-bool finish_presorted(It begin, It end, Lt& lt) {
-  const auto n = end - begin;
+It run_end(It begin, It end, Lt& lt, bool down = false) {
+  const auto out_of_order = [&lt, down](It i) -> int {
+    return down ? lt(i[-1], i[0]) : lt(i[0], i[-1]);
+  };
   It i = begin + 1;
   if constexpr (branch_free_value<It, Lt>) {
     // Four cheap comparisons a step, with no branch between them.
-    while (end - i >= 4 && !(lt(i[0], i[-1]) | lt(i[1], i[0]) | lt(i[2], i[1]) | lt(i[3], i[2]))) {
+    while (end - i >= 4 &&
+           !(out_of_order(i) | out_of_order(i + 1) | out_of_order(i + 2) | out_of_order(i + 3))) {
       i += 4;
     }
   }
-  while (i != end && !lt(*i, *(i - 1))) ++i;
-  if (i == end) return true;
-  if (i == begin + 1) {
-    if constexpr (branch_free_value<It, Lt>) {
-      while (end - i >= 4 &&
-             !(lt(i[-1], i[0]) | lt(i[0], i[1]) | lt(i[1], i[2]) | lt(i[2], i[3]))) {
-        i += 4;
-      }
+  while (i != end && !out_of_order(i)) ++i;
+  return i;
+}
+
+// Where [begin, end) is two non-decreasing runs, [begin, mid) and
+// [mid, end), the first at least a quarter of the range (a sorted range
+// rotated, or two sorted ranges laid end to end), moves the element that
+// sorting would put in the middle to *begin and returns true; otherwise
+// returns false, the range unchanged. The median of two sorted runs takes a
+// binary search, and with it the two-cursor partition leaves each part in
+// one monotone run.
+template <class It, class Lt>
+bool choose_pivot_of_runs(It begin, It mid, It end, Lt& lt) {
+  using D = std::iter_difference_t<It>;
+  const D n = end - begin;
+  if (mid - begin < n / 4 || mid == end || run_end(mid, end, lt) != end) return false;
+  // The k smallest are the first t of the first run and the first k - t of
+  // the second: t is the least count for which the first run's next element
+  // is not below the second run's last one taken.
+  const D a = mid - begin;
+  const D b = end - mid;
+  const D k = n / 2;
+  D lo = std::max(D{0}, k - b);
+  D hi = std::min(a, k);
+  while (lo < hi) {
+    const D t = lo + (hi - lo) / 2;
+    if (lt(begin[t], mid[k - t - 1])) {
+      lo = t + 1;
+    } else {
+      hi = t;
     }
-    while (i != end && !lt(*(i - 1), *i)) ++i;
-    if (i != end) return false;
+  }
+  const D t = lo;
+  It median = begin + t;
+  if (t == a || (k - t < b && lt(mid[k - t], begin[t]))) median = mid + (k - t);
+  std::ranges::iter_swap(begin, median);
+  return true;
+}
+
+// Returns end, with [begin, end) sorted, if the range was non-decreasing or
+// non-increasing, or non-decreasing but for a short tail that insertion
+// puts in place within a budget of moves linear in the range. Otherwise
+// returns the end of the non-decreasing run at begin, with the range a
+// permutation of itself. On shuffled data it gives up after a comparison
+// or two.
+template <class It, class Lt>
+It finish_presorted(It begin, It end, Lt& lt) {
+  const auto n = end - begin;
+  const It i = run_end(begin, end, lt);
+  if (i == end) return end;
+  if (i == begin + 1) {
+    if (run_end(begin, end, lt, descending) != end) return i;
     std::ranges::reverse(begin, end);
-    return true;
+    return end;
   }
   // An ascending range with a few elements appended: inserting them costs
-  // at most about n moves, what one more partition would cost anyway.
-  if (end - i > n / unbalanced_ratio) return false;
-  return insert_tail<true>(begin, i, end, lt, n);
+  // at most about n moves, what one more partition would cost anyway. If
+  // they cost more, the run at begin is known to be one element at least.
+  if (end - i > n / unbalanced_ratio) return i;
+  return insert_tail<true>(begin, i, end, lt, n) ? end : begin + 1;
 }
 
 // ---------------------------------------------------------------- partitions
@@ -477,11 +522,18 @@ split_point<It> partition_right(It begin, It end, Lt& lt, data_shape shape) {
   std::iter_difference_t<It> l = 0;
   bool untouched = false;
   if constexpr (vector_path<It, Lt>) {
-    if (shape == data_shape::shuffled && vector_enabled()) {
-      l = vector_partition(std::to_address(begin + 1), end - (begin + 1), *begin, false);
+    if (vector_enabled()) {
+      if (shape == data_shape::shuffled) {
+        l = vector_partition(std::to_address(begin + 1), end - (begin + 1), *begin, false);
+      } else {
+        bool swapped = false;
+        l = vector_partition_runs(std::to_address(begin + 1), end - (begin + 1), *begin, false,
+                                  swapped);
+        untouched = !swapped;
+      }
       const It s = begin + l;
       std::ranges::iter_swap(begin, s);
-      return {s, false};
+      return {s, untouched};
     }
   }
   if constexpr (branch_free_value<It, Lt>) {
@@ -505,9 +557,12 @@ It partition_left(It begin, It end, Lt& lt, data_shape shape) {
   using T = std::iter_value_t<It>;
   bool untouched = false;
   if constexpr (vector_path<It, Lt>) {
-    if (shape == data_shape::shuffled && vector_enabled()) {
-      return begin + 1 +
-             vector_partition(std::to_address(begin + 1), end - (begin + 1), *begin, true);
+    if (vector_enabled()) {
+      T* const first = std::to_address(begin + 1);
+      if (shape == data_shape::shuffled) {
+        return begin + 1 + vector_partition(first, end - (begin + 1), *begin, true);
+      }
+      return begin + 1 + vector_partition_runs(first, end - (begin + 1), *begin, true, untouched);
     }
   }
   if constexpr (branch_free_value<It, Lt>) {
@@ -627,10 +682,13 @@ void sort_range(It begin, It end, Lt& lt, range_state state) {
       insert_all(begin, end, lt);
       return;
     }
-    if (finish_presorted(begin, end, lt)) return;
+    const It run = finish_presorted(begin, end, lt);
+    if (run == end) return;
     state.may_run = state.may_run && presorted(begin, end, lt);
     const data_shape shape = state.may_run ? data_shape::in_runs : data_shape::shuffled;
-    choose_pivot(begin, end, lt);
+    if (shape == data_shape::shuffled || !choose_pivot_of_runs(begin, run, end, lt)) {
+      choose_pivot(begin, end, lt);
+    }
 
     // The pivot equals the former pivot before the range: all its equals
     // are done once gathered, and only the greater ones remain. This keeps

@@ -17,6 +17,11 @@
 //                            equal_left) come first, in no particular order;
 //                            returns how many went left. It reads and writes
 //                            nothing outside the range and allocates nothing.
+//   vector_partition_runs(a, n, pivot, equal_left, swapped)
+//                            the same, for keys that run in order: a two-cursor
+//                            partition that swaps only misplaced pairs and
+//                            skips the keys already on their side a vector at
+//                            a time; `swapped` tells whether any moved.
 //   vector_insert_sort(a, n) sorts [a, a + n), 0 <= n <= vector_insertion_limit,
 //                            by straight insertion; on integer keys the result
 //                            is the scalar insertion sort's.
@@ -751,21 +756,94 @@ SEQUENCE_ALGORITHMS_VECTOR_TARGET void insert_sort_keys(T* a, std::ptrdiff_t n) 
   std::copy(sorted, sorted + n, a);
 }
 
+// How many keys at the front of [first, last) go left; at most `lanes`
+// keys are looked at past the first one that does not.
+template <bool EqualLeft, class T, class P>
+SEQUENCE_ALGORITHMS_VECTOR_TARGET std::ptrdiff_t left_run(const T* first, const T* last, P pivot) {
+  constexpr std::ptrdiff_t lanes = partition_lanes<T>;
+  constexpr unsigned all = (1U << lanes) - 1;
+  const T* p = first;
+  for (; last - p >= lanes; p += lanes) {
+    const unsigned bits = left_bits<EqualLeft, T>(load_keys(p), pivot);
+    if (bits != all) return (p - first) + std::countr_one(bits);
+  }
+  return p - first;
+}
+
+// How many keys at the back of [first, last) go right, looked at a vector
+// at a time from the back.
+template <bool EqualLeft, class T, class P>
+SEQUENCE_ALGORITHMS_VECTOR_TARGET std::ptrdiff_t right_run(const T* first, const T* last, P pivot) {
+  constexpr std::ptrdiff_t lanes = partition_lanes<T>;
+  const T* p = last;
+  for (; p - first >= lanes; p -= lanes) {
+    const unsigned bits = left_bits<EqualLeft, T>(load_keys(p - lanes), pivot);
+    // The highest key that goes left ends the run.
+    if (bits != 0) return (last - p) + (lanes - 1 - (31 - std::countl_zero(bits)));
+  }
+  return last - p;
+}
+
+// The two-cursor partition of [a, a + n) for keys that run in order: as
+// the scalar one, but each cursor skips the keys already on their side a
+// vector at a time once it has passed a few one at a time, so a long run
+// costs a compare per vector and a short one no more than the scalar scan.
+// Returns how many keys went left; `swapped` tells whether any moved.
+template <bool EqualLeft, class T>
+SEQUENCE_ALGORITHMS_VECTOR_TARGET std::ptrdiff_t partition_runs_keys(T* a, std::ptrdiff_t n,
+                                                                     T pivot, bool& swapped) {
+  constexpr int scalar_steps = 4;  // keys a cursor tries alone before it takes vectors
+  const auto p = pivot_keys(pivot);
+  T* first = a;
+  T* last = a + n;
+  swapped = false;
+  for (;;) {
+    for (int k = 0; first != last && goes_left<EqualLeft>(*first, pivot); ++k, ++first) {
+      if (k == scalar_steps) {
+        first += left_run<EqualLeft>(first, last, p);
+        while (first != last && goes_left<EqualLeft>(*first, pivot)) ++first;
+        break;
+      }
+    }
+    if (first == last) break;
+    // *first goes right, so the scan from the back stops at it at the latest.
+    for (int k = 0; first != last && !goes_left<EqualLeft>(*(last - 1), pivot); ++k, --last) {
+      if (k == scalar_steps) {
+        last -= right_run<EqualLeft>(first, last, p);
+        while (first != last && !goes_left<EqualLeft>(*(last - 1), pivot)) --last;
+        break;
+      }
+    }
+    if (first == last) break;
+    std::swap(*first++, *--last);
+    swapped = true;
+  }
+  return first - a;
+}
+
 #else
 
 // ---- No vector path: scalar code with the same contracts -----------------
 
 template <bool EqualLeft, class T>
-std::ptrdiff_t partition_keys(T* a, std::ptrdiff_t n, T pivot) {
+std::ptrdiff_t partition_runs_keys(T* a, std::ptrdiff_t n, T pivot, bool& swapped) {
   T* first = a;
   T* last = a + n;
+  swapped = false;
   for (;;) {
     while (first != last && goes_left<EqualLeft>(*first, pivot)) ++first;
     while (first != last && !goes_left<EqualLeft>(*(last - 1), pivot)) --last;
     if (first == last) return first - a;
     // *first goes right and *(last - 1) goes left, so they are two keys.
     std::swap(*first++, *--last);
+    swapped = true;
   }
+}
+
+template <bool EqualLeft, class T>
+std::ptrdiff_t partition_keys(T* a, std::ptrdiff_t n, T pivot) {
+  bool swapped = false;
+  return partition_runs_keys<EqualLeft>(a, n, pivot, swapped);
 }
 
 template <class T>
@@ -816,6 +894,17 @@ std::ptrdiff_t vector_partition(T* a, std::ptrdiff_t n, T pivot, bool equal_left
   assert(n >= 0 && vector_supported());
   return equal_left ? vec::partition_keys<true>(a, n, pivot)
                     : vec::partition_keys<false>(a, n, pivot);
+}
+
+// The same partition for keys that run in order: only misplaced pairs are
+// swapped, so the runs survive; `swapped` tells whether any moved.
+// Requires vector_supported().
+template <vector_key T>
+std::ptrdiff_t vector_partition_runs(T* a, std::ptrdiff_t n, T pivot, bool equal_left,
+                                     bool& swapped) {
+  assert(n >= 0 && vector_supported());
+  return equal_left ? vec::partition_runs_keys<true>(a, n, pivot, swapped)
+                    : vec::partition_runs_keys<false>(a, n, pivot, swapped);
 }
 
 // Sorts [a, a + n), n <= vector_insertion_limit, by straight insertion.
