@@ -112,6 +112,23 @@ inline constexpr bool vector_path<It, projected_less<Comp, std::identity>> =
     std::contiguous_iterator<It>&& vector_key<std::iter_value_t<It>>&&
         plain_less<Comp, std::iter_value_t<It>>;
 
+// Comparisons that order integer keys exactly as `>` does.
+template <class Comp, class T>
+inline constexpr bool plain_greater =
+    std::same_as<Comp, std::greater<>> || std::same_as<Comp, std::greater<T>> ||
+    std::same_as<Comp, std::ranges::greater>;
+
+// Sorts the integer keys [a, a + n) into non-increasing order through the
+// vector path: ~ reverses the order of signed and of unsigned integers
+// alike, so the keys are complemented, sorted ascending and complemented
+// back. Equal keys cannot be told apart, so the result is the scalar sort's.
+template <class T, class Sort>
+void sort_descending(T* a, std::ptrdiff_t n, Sort ascending) {
+  for (std::ptrdiff_t i = 0; i < n; ++i) a[i] = static_cast<T>(~a[i]);
+  ascending(a, a + n);
+  for (std::ptrdiff_t i = 0; i < n; ++i) a[i] = static_cast<T>(~a[i]);
+}
+
 // True when comparing two elements of It by `lt` cannot throw.
 template <class It, class Lt>
 inline constexpr bool nothrow_less = noexcept(std::declval<const Lt&>()(
@@ -756,6 +773,15 @@ template <std::random_access_iterator It, class Comp = less, class Proj = std::i
 requires sortable_by<It, Comp, Proj>
 void isort(It begin, It end, Comp comp = {}, Proj proj = {}) {
   if (end - begin < 2) return;
+  using T = std::iter_value_t<It>;
+  if constexpr (std::contiguous_iterator<It> && detail::vector_key<T> &&
+                std::same_as<Proj, std::identity> && detail::plain_greater<Comp, T>) {
+    if (detail::vector_enabled()) {
+      detail::sort_descending(std::to_address(begin), end - begin,
+                              [](T* first, T* last) { isort(first, last); });
+      return;
+    }
+  }
   detail::projected_less<Comp, Proj> lt{comp, proj};
   detail::sort_range(begin, end, lt, {true, false, true});
 }
