@@ -730,7 +730,7 @@ class tables {
   void adversary_rows(const std::vector<std::pair<std::string, std::string>>& sorts,
                       const std::vector<std::size_t>& sizes, double bound, double growth) {
     if (counts_.empty()) return;
-    out_ << "\nMcIlroy's adversary: comparisons / (n log2 n)\n\n"
+    out_ << "\n**McIlroy's adversary: comparisons / (n log2 n)**\n\n"
             "| sort | N | comparisons / (n log2 n) | bound | |\n| --- | --- | --- | --- | --- |\n";
     for (std::size_t i = 0; i < sorts.size(); ++i) {
       const auto& [label, name] = sorts[i];
@@ -768,7 +768,7 @@ class tables {
            double bound) {
     if (!heading_.empty()) {
       out_ << "\n"
-           << heading_ << "\n\n"
+           << "**" << heading_ << "**\n\n"
            << "| ours | peer | N | ratio | bound | |\n| --- | --- | --- | --- | --- | --- |\n";
       heading_.clear();
     }
@@ -797,7 +797,7 @@ std::string scaling_table(const std::map<std::string, double>& best, const std::
   }
   if (present.empty()) return "";
   std::ostringstream out;
-  out << "\nns per element, shuffled " << type << "\n\n| sort |";
+  out << "\n**ns per element, shuffled " << type << "**\n\n| sort |";
   for (const std::size_t n : present) out << " " << power_of_ten(n) << " |";
   out << "\n| --- |";
   for (std::size_t i = 0; i < present.size(); ++i) out << " --- |";
@@ -898,6 +898,13 @@ std::string make_tables(const collecting_reporter& r, const std::vector<std::siz
     t.ratio("`shuffling`, the process's engine", "shuffle/shuffling",
             "plain loop: `std::mt19937`, a fresh `std::uniform_int_distribution` a step",
             "shuffle/plain_loop", n, n == 10'000'000 ? shuffle_to_plain_loop : 0);
+  }
+  // Where the shuffle's time goes, against the same loop.
+  for (const std::size_t n : key_type_sizes) {
+    t.ratio("the process's engine alone, n - 1 calls", "shuffle/engine_only", "plain loop",
+            "shuffle/plain_loop", n, 0);
+    t.ratio("the swaps alone, targets drawn beforehand", "shuffle/swaps_only", "plain loop",
+            "shuffle/plain_loop", n, 0);
   }
   std::string text = "Build: " + toolchain() + "\n" + t.text();
   text += scaling_table(r.best, "int32", sizes);
