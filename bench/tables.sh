@@ -15,10 +15,16 @@
 #   N=1000000 bench/tables.sh         the count compare.sh runs the program with (default 10^7)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-for tool in cmake python3 hyperfine; do
+for tool in cmake hyperfine; do
   command -v "$tool" >/dev/null || { echo "tables.sh: $tool is needed" >&2; exit 1; }
 done
-python3 -c 'import matplotlib' 2>/dev/null || { echo "tables.sh: python3-matplotlib is needed" >&2; exit 1; }
+# The first Python that has matplotlib: PYTHON if given, else the one on the
+# path, else the system's (python3-matplotlib).
+py=
+for p in ${PYTHON:-} python3 /usr/bin/python3; do
+  if "$p" -c 'import matplotlib' 2>/dev/null; then py=$p && break; fi
+done
+[ -n "$py" ] || { echo "tables.sh: python3-matplotlib is needed" >&2; exit 1; }
 
 out=build/tables
 mkdir -p "$out"
@@ -43,9 +49,9 @@ for build in "${builds[@]}"; do
   read -r key _ label <<<"$build"
   plots+=("$label=$out/$key.json")
 done
-python3 bench/plot.py docs/scaling.png "${plots[@]}"
+"$py" bench/plot.py docs/scaling.png "${plots[@]}"
 
-python3 - README.md "$out" "$cpu" "$load" "$(date -u +%Y-%m-%d)" <<'PY'
+"$py" - README.md "$out" "$cpu" "$load" "$(date -u +%Y-%m-%d)" <<'PY'
 import pathlib, re, sys
 
 readme, out, cpu, load, day = sys.argv[1:]
@@ -59,7 +65,7 @@ for key, preset in (("gcc", "bench"), ("libcxx", "bench-libcxx")):
         f"Written by `bench/tables.sh` on {day}: preset `{preset}`, {build}, Release,",
         f"on {cpu} (load average {load} at the start).",
         "",
-        *tables[1:],
+        *"\n".join(tables[1:]).strip().split("\n"),
         "",
         "**The whole program** (`bench/compare.sh`, hyperfine; this build's `shuffle_sort`)",
         "",
