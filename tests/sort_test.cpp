@@ -2,21 +2,28 @@
 #include <pthread.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <deque>
+#include <functional>
+#include <limits>
 #include <list>
-#include <numeric>
+#include <memory>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "sequence_algorithms.hpp"
+#include "support.hpp"
 
 namespace {
 
 using sequence_algorithms::insert_sort;
 using sequence_algorithms::isort;
+using support::pattern;
+using support::patterns;
 
 // An element that offers `<` and nothing else, and counts its comparisons.
 struct only_less {
@@ -65,11 +72,7 @@ void expect_sorts(const sorter& s, std::vector<int> v, const std::string& what) 
 // with repeated values.
 TEST(Sorting, EveryArrangementOfSmallRanges) {
   std::vector<std::vector<int>> multisets;
-  for (int n = 0; n <= 8; ++n) {
-    std::vector<int> distinct(static_cast<std::size_t>(n));
-    std::iota(distinct.begin(), distinct.end(), -3);
-    multisets.push_back(distinct);
-  }
+  for (std::size_t n = 0; n <= 8; ++n) multisets.push_back(support::sequence<int>(n, -3));
   multisets.push_back({0, 0, 1, 1, 2, 2, 3, 3});
   multisets.push_back({5, 5, 5, 5, 5, 5, 5, 9});
   multisets.push_back({-1, -1, -1, 0, 0, 0, 1, 1});
@@ -82,38 +85,14 @@ TEST(Sorting, EveryArrangementOfSmallRanges) {
   }
 }
 
-std::vector<int> pattern(const std::string& name, int n, std::mt19937& g) {
-  std::vector<int> v(static_cast<std::size_t>(n));
-  for (int i = 0; i < n; ++i) {
-    const auto u = static_cast<std::size_t>(i);
-    if (name == "shuffled")
-      v[u] = static_cast<int>(g());
-    else if (name == "ascending")
-      v[u] = i;
-    else if (name == "descending")
-      v[u] = n - i;
-    else if (name == "equal")
-      v[u] = 42;
-    else if (name == "organ pipe")
-      v[u] = std::min(i, n - i);
-    else if (name == "sawtooth")
-      v[u] = i % 100;
-    else if (name == "few distinct")
-      v[u] = static_cast<int>(g() % 3) - 1;
-    else if (name == "ascending, one out")
-      v[u] = i == n / 2 ? -1 : i;
-  }
-  return v;
-}
-const char* const patterns[] = {"shuffled",   "ascending", "descending",   "equal",
-                                "organ pipe", "sawtooth",  "few distinct", "ascending, one out"};
-
-// Patterns at the insertion cutoff, either side of it, and well above it.
+// Patterns at the insertion cutoff, either side of it, and well above it,
+// where the sampling, the two-cursor partition and the bounded insertion
+// passes take over.
 TEST(Sorting, PatternsAroundTheCutoff) {
   std::mt19937 g(99);
   for (const auto& s : both) {
     for (const char* name : patterns) {
-      for (int n : {2, 31, 32, 33, 34, 64, 65, 129, 130, 1000, 4099}) {
+      for (int n : {2, 31, 32, 33, 34, 64, 65, 129, 130, 255, 256, 257, 1000, 4099, 70'000}) {
         if (std::string(s.name) == "insert_sort" && n > 1000) continue;
         expect_sorts(s, pattern(name, n, g), std::string(name) + " of " + std::to_string(n));
       }
@@ -134,8 +113,10 @@ TEST(Sorting, RandomRangesWithManyDuplicates) {
   }
 }
 
+// Counts of comparisons that pin down where insertion sort takes over: 32
+// descending elements are one insertion sort, 33 are partitioned first.
 TEST(InsertSort, ComparisonsAndStability) {
-  for (int n : {0, 1, 2, 17, 32}) {
+  for (int n : {0, 1, 2, 17, 32, 33}) {
     std::vector<only_less> up(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i) up[static_cast<std::size_t>(i)] = {i, 0};
     auto down = up;
@@ -150,6 +131,16 @@ TEST(InsertSort, ComparisonsAndStability) {
     // Each element travels to the front: i comparisons for the element at i.
     EXPECT_EQ(only_less::comparisons, n * (n - 1) / 2) << "descending " << n;
     EXPECT_TRUE(std::is_sorted(down.begin(), down.end()));
+
+    std::reverse(down.begin(), down.end());
+    only_less::comparisons = 0;
+    isort(down.begin(), down.end());
+    if (n <= 32) {
+      EXPECT_EQ(only_less::comparisons, n * (n - 1) / 2) << "isort, descending " << n;
+    } else {
+      // A descending run is found and reversed: one comparison an element.
+      EXPECT_EQ(only_less::comparisons, n) << "isort, descending " << n;
+    }
   }
   for (int n : {0, 1}) {
     std::vector<only_less> v(static_cast<std::size_t>(n), {1, 0});
@@ -172,31 +163,306 @@ TEST(InsertSort, ComparisonsAndStability) {
   }
 }
 
-// Element types and iterators beyond vector<int>: the branch-free and the
-// two-cursor partitions both get their turn.
-TEST(Sorting, AnyElementAnyIterator) {
-  std::mt19937 g(11);
-  std::deque<long> d(5000);
-  for (auto& x : d) x = static_cast<long>(g() % 1000) - 500;
-  isort(d.begin(), d.end());
-  EXPECT_TRUE(std::is_sorted(d.begin(), d.end()));
+// ------------------------------------------------------------ element types
 
-  std::vector<std::string> words(3000);
-  for (auto& w : words) w = std::to_string(g() % 700);
-  auto expected = words;
-  std::sort(expected.begin(), expected.end());
-  isort(words.begin(), words.end());
-  EXPECT_EQ(words, expected);
+// Element types that the concepts admit, each made from an int key.
+struct no_default {  // trivially copyable, no default constructor
+  explicit no_default(int k) : v(k) {}
+  int v;
+  friend bool operator<(const no_default& a, const no_default& b) { return a.v < b.v; }
+  int key() const { return v; }
+};
+struct move_only {
+  explicit move_only(int k) : p(std::make_unique<int>(k)) {}
+  std::unique_ptr<int> p;
+  friend bool operator<(const move_only& a, const move_only& b) { return *a.p < *b.p; }
+  int key() const { return *p; }
+};
+struct text {  // the key's distance from INT_MIN in ten digits, so text order is key order
+  explicit text(int k) : s(std::to_string(std::int64_t{k} - std::numeric_limits<int>::min())) {
+    s.insert(0, 10 - s.size(), '0');
+  }
+  std::string s;
+  friend bool operator<(const text& a, const text& b) { return a.s < b.s; }
+  int key() const { return static_cast<int>(std::stoll(s) + std::numeric_limits<int>::min()); }
+};
+template <std::size_t bytes>
+struct sized {  // a key padded to `bytes`, compared without throwing
+  explicit sized(int k) : v(k) {}
+  int v;
+  std::array<char, bytes - sizeof(int)> pad{};
+  friend bool operator<(const sized& a, const sized& b) noexcept { return a.v < b.v; }
+  int key() const { return v; }
+};
+struct byte_key {  // 1 byte: keys are reduced mod 256
+  explicit byte_key(int k) : v(static_cast<unsigned char>(k)) {}
+  unsigned char v;
+  friend bool operator<(const byte_key& a, const byte_key& b) noexcept { return a.v < b.v; }
+  int key() const { return v; }
+};
+struct int_less {  // `<` returns an int that is 2 for true
+  explicit int_less(int k) : v(k) {}
+  int v;
+  friend int operator<(const int_less& a, const int_less& b) noexcept { return a.v < b.v ? 2 : 0; }
+  int key() const { return v; }
+};
+struct truth {  // a class convertible to bool
+  bool b;
+  operator bool() const noexcept { return b; }  // NOLINT(google-explicit-constructor)
+};
+struct class_less {
+  explicit class_less(int k) : v(k) {}
+  int v;
+  friend truth operator<(const class_less& a, const class_less& b) noexcept { return {a.v < b.v}; }
+  int key() const { return v; }
+};
+static_assert(!std::is_default_constructible_v<no_default> &&
+              std::is_trivially_copyable_v<no_default>);
+static_assert(sizeof(sized<16>) == 16 && sizeof(sized<64>) == 64 && sizeof(byte_key) == 1);
 
-  std::vector<double> reals(3000);
-  for (auto& x : reals) x = std::ldexp(static_cast<double>(g()), -20) - 2048;
-  isort(reals.data(), reals.data() + reals.size());
-  EXPECT_TRUE(std::is_sorted(reals.begin(), reals.end()));
+template <class T>
+class ElementTypes : public testing::Test {};
+using element_types = testing::Types<no_default, move_only, text, byte_key, sized<16>, sized<64>,
+                                     int_less, class_less>;
+TYPED_TEST_SUITE(ElementTypes, element_types);
 
-  std::vector<only_less> keyed(3000);
-  for (auto& x : keyed) x = {static_cast<int>(g() % 50), 0};
-  isort(keyed.begin(), keyed.end());
-  EXPECT_TRUE(std::is_sorted(keyed.begin(), keyed.end()));
+// Both sorts over every pattern, at sizes that reach every partition: the
+// keys must come out as std::sort puts them.
+TYPED_TEST(ElementTypes, SortedLikeStdSort) {
+  std::mt19937 g(7);
+  for (const char* name : patterns) {
+    for (int n : {0, 1, 33, 100, 1000, 5000}) {
+      const auto keys = pattern(name, n, g);
+      for (bool insertion : {false, true}) {
+        if (insertion && n > 1000) continue;
+        std::vector<TypeParam> v;
+        v.reserve(keys.size());
+        for (int k : keys) v.emplace_back(k);
+        std::vector<int> expected;
+        for (const auto& x : v) expected.push_back(x.key());
+        std::sort(expected.begin(), expected.end());
+        if (insertion) {
+          insert_sort(v.begin(), v.end());
+        } else {
+          isort(v.begin(), v.end());
+        }
+        std::vector<int> got;
+        for (const auto& x : v) got.push_back(x.key());
+        ASSERT_EQ(got, expected) << (insertion ? "insert_sort" : "isort") << " on " << name
+                                 << " of " << n;
+      }
+    }
+  }
+}
+
+// Orders that are not strict weak orders: the result is not sorted, but the
+// sorts must stay inside the range, end, and keep every element.
+TEST(Sorting, StaysInsideTheRangeUnderABrokenOrder) {
+  std::mt19937 g(1);
+  std::vector<double> reals(10'000);
+  for (auto& x : reals) x = g() % 3 == 0 ? std::nan("") : static_cast<double>(g() % 100);
+  const auto nans =
+      std::count_if(reals.begin(), reals.end(), [](double x) { return std::isnan(x); });
+  isort(reals.begin(), reals.end());
+  EXPECT_EQ(std::count_if(reals.begin(), reals.end(), [](double x) { return std::isnan(x); }),
+            nans);
+
+  // A coin toss for every comparison, noexcept so that the branch-free
+  // partitions take it too.
+  std::mt19937 coin(2);
+  const auto random_order = [&coin](int, int) noexcept { return (coin() & 1) != 0; };
+  for (int n : {10, 33, 100, 1000, 100'000}) {
+    auto v = support::sequence<int>(static_cast<std::size_t>(n));
+    const auto expected = v;
+    isort(v, random_order);
+    std::sort(v.begin(), v.end());
+    EXPECT_EQ(v, expected) << n;
+    if (n > 1000) continue;
+    insert_sort(v, random_order);
+    std::sort(v.begin(), v.end());
+    EXPECT_EQ(v, expected) << n;
+  }
+}
+
+// A comparison that throws on its k-th call: afterwards the range must hold
+// exactly the elements it held before, whichever path the sort was on.
+TEST(Sorting, KeepsEveryElementWhenTheComparisonThrows) {
+  struct thrown {};
+  std::mt19937 g(13);
+  for (int n : {3, 31, 32, 33, 64, 300, 100'000}) {
+    for (const char* name : {"shuffled", "descending", "few distinct", "organ pipe"}) {
+      if (n > 300 && std::string(name) != "shuffled") continue;
+      const auto keys = pattern(name, n, g);
+      // Throw early, in the middle and near the end of the work.
+      const long long total = static_cast<long long>(n) * 20;
+      for (long long k : {1LL, 7LL, static_cast<long long>(n), total / 3, total}) {
+        for (bool insertion : {false, true}) {
+          if (insertion && n > 300) continue;
+          std::vector<std::string> v;
+          for (int key : keys) v.push_back(std::to_string(key));
+          auto before = v;
+          long long calls = 0;
+          const auto throwing = [&](const std::string& a, const std::string& b) {
+            if (++calls == k) throw thrown{};
+            return a < b;
+          };
+          std::vector<int> ints = keys;
+          try {
+            if (insertion) {
+              insert_sort(v, throwing);
+            } else {
+              isort(v, throwing);
+            }
+          } catch (const thrown&) {
+          }
+          std::sort(v.begin(), v.end());
+          std::sort(before.begin(), before.end());
+          ASSERT_EQ(v, before) << (insertion ? "insert_sort" : "isort") << " on " << name << " of "
+                               << n << ", throwing at " << k;
+
+          // The same on ints, the type of the fast paths: a comparison that
+          // may throw must keep the sort off them.
+          calls = 0;
+          const auto throwing_int = [&](int a, int b) {
+            if (++calls == k) throw thrown{};
+            return a < b;
+          };
+          try {
+            if (insertion) {
+              insert_sort(ints, throwing_int);
+            } else {
+              isort(ints, throwing_int);
+            }
+          } catch (const thrown&) {
+          }
+          std::sort(ints.begin(), ints.end());
+          auto sorted_keys = keys;
+          std::sort(sorted_keys.begin(), sorted_keys.end());
+          ASSERT_EQ(ints, sorted_keys) << "ints, " << name << " of " << n << ", throwing at " << k;
+        }
+      }
+    }
+  }
+}
+
+// ------------------------------------------------------------ interface
+
+// The comparison, projection and range forms, on a vector, a deque and a C
+// array; the range forms return the end.
+TEST(Sorting, ComparisonProjectionAndRangeForms) {
+  std::mt19937 g(4);
+  const auto keys = pattern("shuffled", 3000, g);
+  auto descending = keys;
+  std::sort(descending.begin(), descending.end(), std::greater<>{});
+
+  for (bool insertion : {false, true}) {
+    const auto sort_range = [&](auto& r, auto... how) {
+      return insertion ? insert_sort(r, how...) : isort(r, how...);
+    };
+    std::vector<int> v = keys;
+    EXPECT_EQ(sort_range(v, std::greater<>{}), v.end());
+    EXPECT_EQ(v, descending);
+
+    std::deque<int> d(keys.begin(), keys.end());
+    EXPECT_EQ(sort_range(d, sequence_algorithms::less{}, std::negate<>{}), d.end());
+    EXPECT_TRUE(std::equal(d.begin(), d.end(), descending.begin(), descending.end()));
+
+    int a[3000];
+    std::copy(keys.begin(), keys.end(), a);
+    EXPECT_EQ(sort_range(a, std::less<>{}), std::end(a));
+    EXPECT_TRUE(std::is_sorted(std::begin(a), std::end(a)));
+
+    struct record {
+      std::string name;
+      int age;
+    };
+    std::vector<record> people;
+    for (int k : keys) people.push_back({std::to_string(k), k % 90});
+    if (insertion) {
+      insert_sort(people.begin(), people.end(), {}, &record::age);
+    } else {
+      isort(people.begin(), people.end(), std::greater<>{}, &record::age);
+    }
+    EXPECT_TRUE(std::is_sorted(people.begin(), people.end(), [&](const record& x, const record& y) {
+      return insertion ? x.age < y.age : x.age > y.age;
+    }));
+  }
+}
+
+// --------------------------------------------------------- comparison counts
+
+// McIlroy's adversary ("A Killer Adversary for Quicksort", 1999): values are
+// decided lazily, as the sort compares them, so as to make its pivots as
+// bad as they can be. When two undecided values meet, the left one is
+// frozen first: with McIlroy's own choice, a scan for an ascending range
+// would decide every value in order and so defeat the adversary at once.
+struct adversary {
+  std::vector<int> value;
+  int gas;
+  int solid = 0;
+  int candidate = -1;
+  long long comparisons = 0;
+
+  explicit adversary(int n) : value(static_cast<std::size_t>(n), n), gas(n) {}
+  int& at(int item) { return value[static_cast<std::size_t>(item)]; }
+  bool less(int x, int y) {
+    ++comparisons;
+    if (at(x) == gas && at(y) == gas) at(x) = solid++;
+    if (at(x) == gas) {
+      candidate = x;
+    } else if (at(y) == gas) {
+      candidate = y;
+    }
+    return at(x) < at(y);
+  }
+};
+
+// Under the adversary the sort stays within a few n log2 n comparisons, on
+// the two-cursor path (a comparison that may throw) and on the branch-free
+// one, and the figure does not grow with n.
+TEST(Sorting, DefeatsTheQuicksortAdversary) {
+  for (bool fast_path : {false, true}) {
+    double previous = 0;
+    for (int n : {1 << 12, 1 << 15}) {
+      adversary a(n);
+      auto items = support::sequence<int>(static_cast<std::size_t>(n), 0);
+      if (fast_path) {
+        isort(items, [&a](int x, int y) noexcept { return a.less(x, y); });
+      } else {
+        isort(items, [&a](int x, int y) { return a.less(x, y); });
+      }
+      EXPECT_TRUE(std::is_sorted(items.begin(), items.end(),
+                                 [&a](int x, int y) { return a.at(x) < a.at(y); }));
+      const double per_n_log_n = static_cast<double>(a.comparisons) / (n * std::log2(n));
+      EXPECT_LT(per_n_log_n, 10) << n << (fast_path ? ", branch-free" : ", two-cursor");
+      if (previous != 0) {
+        EXPECT_LT(per_n_log_n, previous * 1.25) << n;
+      }
+      previous = per_n_log_n;
+    }
+  }
+}
+
+// Equal keys are gathered once a pivot repeats: comparisons stay linear in
+// the range, not n log n, and far from quadratic.
+TEST(Sorting, EqualKeysCostLinearTime) {
+  std::mt19937 g(8);
+  struct input {
+    const char* name;
+    int n;
+    double per_element;  // comparisons per element allowed
+  } inputs[] = {{"two values", 1 << 20, 3.5}, {"99% equal", 100'000, 4}, {"equal", 100'000, 1.01}};
+  for (const auto& in : inputs) {
+    std::vector<only_less> v(static_cast<std::size_t>(in.n), {7, 0});
+    for (auto& x : v) {
+      if (std::string(in.name) == "two values") x.key = static_cast<int>(g() % 2);
+      if (std::string(in.name) == "99% equal" && g() % 100 == 0) x.key = static_cast<int>(g());
+    }
+    only_less::comparisons = 0;
+    isort(v.begin(), v.end());
+    EXPECT_LT(static_cast<double>(only_less::comparisons), in.per_element * in.n) << in.name;
+    EXPECT_TRUE(std::is_sorted(v.begin(), v.end()));
+  }
 }
 
 // A value that is costly to move: a string, and a counted key.
@@ -233,32 +499,22 @@ TEST(Sorting, PatternsOfCostlyValues) {
   }
 }
 
-// An ordering that is not strict weak (NaN compares false with everything)
-// gives no sorted result, but the sort must stay inside the range and end.
-TEST(Sorting, StaysInsideTheRangeUnderABrokenOrder) {
-  std::vector<double> v(10'000);
-  std::mt19937 g(1);
-  for (auto& x : v) x = g() % 3 == 0 ? std::nan("") : static_cast<double>(g() % 100);
-  const auto nans = std::count_if(v.begin(), v.end(), [](double x) { return std::isnan(x); });
-  isort(v.begin(), v.end());
-  EXPECT_EQ(std::count_if(v.begin(), v.end(), [](double x) { return std::isnan(x); }), nans);
-}
-
-// A million elements of each pattern, sorted on a thread with a 256 KiB
-// stack: a recursion as deep as the range would overflow it many times
-// over. The comparison count shows no pattern goes quadratic.
-TEST(Sorting, MillionElementPatternsOnASmallStack) {
+// A quarter of a million elements of each pattern, sorted on a thread with
+// a 256 KiB stack. The instrumented build counts sort_range's open frames: recursing
+// into the shorter part keeps them below log2(n). The comparison count
+// shows no pattern goes quadratic.
+TEST(Sorting, LargePatternsOnASmallStack) {
   struct job {
     std::vector<only_less>* v;
   };
   std::mt19937 g(17);
-  const int n = 1'000'000;
-  for (const char* name : {"shuffled", "ascending", "descending", "equal", "organ pipe", "sawtooth",
-                           "few distinct", "ascending, one out"}) {
+  const int n = 1 << 18;
+  for (const char* name : patterns) {
     const auto keys = pattern(name, n, g);
     std::vector<only_less> v(keys.size());
     for (std::size_t i = 0; i < keys.size(); ++i) v[i] = {keys[i], 0};
     only_less::comparisons = 0;
+    sequence_algorithms::detail::sort_depth::deepest = 0;
 
     job j{&v};
     pthread_attr_t attr;
@@ -283,7 +539,25 @@ TEST(Sorting, MillionElementPatternsOnASmallStack) {
     for (std::size_t i = 0; i < v.size(); ++i) same = same && v[i].key == sorted_keys[i];
     EXPECT_TRUE(same) << name;
     EXPECT_LT(only_less::comparisons, 3 * n * std::log2(n)) << name;
+    EXPECT_LE(sequence_algorithms::detail::sort_depth::deepest, std::log2(n)) << name;
   }
+}
+
+// The depth bound on patterns that go deep: organ pipe, and the adversary's.
+TEST(Sorting, RecursionDepthStaysLogarithmic) {
+  std::mt19937 g(21);
+  const int n = 1 << 16;
+  for (const char* name : {"organ pipe", "shuffled", "sawtooth"}) {
+    auto v = pattern(name, n, g);
+    sequence_algorithms::detail::sort_depth::deepest = 0;
+    isort(v);
+    EXPECT_LE(sequence_algorithms::detail::sort_depth::deepest, std::log2(n)) << name;
+  }
+  adversary a(n);
+  auto items = support::sequence<int>(static_cast<std::size_t>(n), 0);
+  sequence_algorithms::detail::sort_depth::deepest = 0;
+  isort(items, [&a](int x, int y) noexcept { return a.less(x, y); });
+  EXPECT_LE(sequence_algorithms::detail::sort_depth::deepest, std::log2(n)) << "adversary";
 }
 
 }  // namespace

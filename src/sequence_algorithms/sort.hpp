@@ -1,5 +1,13 @@
 // isort and insert_sort: sort a range in place, by a partitioning sort that
 // finishes every short range by straight insertion.
+//
+// The sort's loop is partly based on Orson Peters' pattern-defeating
+// quicksort ("Pattern-defeating Quicksort", 2021): a ninther pivot, the
+// elements equal to an earlier pivot gathered in one pass, the shorter part
+// recursed into. Its worst case is bounded without a fallback algorithm:
+// after a badly unbalanced split the next pivot comes from a deterministic
+// selection (Blum, Floyd, Pratt, Rivest and Tarjan's median of medians,
+// 1973), which leaves a fixed fraction of the range on each side.
 #ifndef SEQUENCE_ALGORITHMS_SORT_HPP
 #define SEQUENCE_ALGORITHMS_SORT_HPP
 
@@ -7,29 +15,49 @@
 #include <cassert>
 #include <concepts>
 #include <cstddef>
+#include <functional>
 #include <iterator>
+#include <limits>
 #include <memory>
+#include <ranges>
 #include <type_traits>
 #include <utility>
 
 namespace sequence_algorithms {
 
-// `a < b` is all the sorts ask of an element type: no ==, no >.
+// `a < b` is all the default comparison asks of an element type: no ==, no >.
 template <class T>
 concept less_comparable = requires(const std::remove_reference_t<T>& a,
                                    const std::remove_reference_t<T>& b) {
   { a < b } -> std::convertible_to<bool>;
 };
 
-// std::permutable, spelled out: libc++ has it only from LLVM 15 on, and the
-// Android NDK shipped LLVM 14 up to r25.
-template <class It>
-concept sortable_iterator =
-    std::random_access_iterator<It> && std::indirectly_movable_storable<It, It> &&
-    std::indirectly_swappable<It, It> && less_comparable<std::iter_value_t<It>>;
+// The default comparison: `a < b` and nothing else. std::ranges::less
+// would ask for the whole of std::totally_ordered.
+struct less {
+  template <class A, class B>
+  requires requires(A&& a, B&& b) {
+    { std::forward<A>(a) < std::forward<B>(b) } -> std::convertible_to<bool>;
+  }
+  constexpr decltype(auto) operator()(A&& a, B&& b) const
+      noexcept(noexcept(std::forward<A>(a) < std::forward<B>(b))) {
+    return std::forward<A>(a) < std::forward<B>(b);
+  }
+  using is_transparent = void;
+};
 
-template <sortable_iterator It>
-void insert_sort(It begin, It end);
+// What the sorts ask of an iterator, a comparison and a projection: random
+// access, elements that can be moved and swapped (std::permutable, spelled
+// out for standard libraries that lack it), and a comparison of the
+// projected elements.
+template <class It, class Comp = less, class Proj = std::identity>
+concept sortable_by = std::random_access_iterator<It> && std::indirectly_movable_storable<It, It> &&
+    std::indirectly_swappable<It, It> &&
+    std::indirect_strict_weak_order<Comp, std::projected<It, Proj>>;
+
+// Iterators that the default form sorts: `<` on the elements.
+template <class It>
+concept sortable_iterator = sortable_by<It> && less_comparable<std::iter_value_t<It>>;
 
 namespace detail {
 
@@ -40,123 +68,225 @@ inline constexpr std::ptrdiff_t insertion_limit = 32;
 // resists organ-pipe and other patterned inputs better than one median.
 inline constexpr std::ptrdiff_t ninther_limit = 128;
 
-// A part smaller than 1/unbalanced_ratio of its range counts as a bad split;
-// the next partition of that range scrambles a few elements first.
+// A part smaller than 1/unbalanced_ratio of its range counts as a bad split:
+// the next pivot of each part then comes from the deterministic selection.
 inline constexpr std::ptrdiff_t unbalanced_ratio = 8;
 
-// Values that are cheap to copy and trivially so: they are partitioned by
-// the branch-free loop, which moves every element once per pass.
-template <class It>
-concept branch_free_value = std::is_trivially_copyable_v<std::iter_value_t<It>> &&
-                                sizeof(std::iter_value_t<It>) <= 2 * sizeof(void*) &&
-                            std::same_as<std::iter_reference_t<It>, std::iter_value_t<It>&>;
+// From this size on, a range is sampled before it is partitioned, to pick
+// the partition that suits it (see presorted).
+inline constexpr std::ptrdiff_t sample_limit = 256;
+// Triples sampled, and how many of them must be monotone.
+inline constexpr int sample_triples = 16;
+inline constexpr int sample_monotone = 12;
 
-// Orders *a <= *b.
-template <class It>
-void sort2(It a, It b) {
-  if (*b < *a) std::iter_swap(a, b);
-}
-
-// Orders *a <= *b <= *c.
-template <class It>
-void sort3(It a, It b, It c) {
-  sort2(a, b);
-  sort2(b, c);
-  sort2(a, b);
-}
-
-// Moves a pseudo-median of [begin, end), end - begin > insertion_limit, to *begin.
-template <class It>
-void choose_pivot(It begin, It end) {
-  const auto n = end - begin;
-  const It mid = begin + n / 2;
-  if (n > ninther_limit) {
-    const auto eighth = n / 8;
-    sort3(begin + 1, begin + eighth, begin + 2 * eighth);
-    sort3(mid - eighth, mid, mid + eighth);
-    sort3(end - 1 - 2 * eighth, end - 1 - eighth, end - 1);
-    sort3(begin + eighth, mid, end - 1 - eighth);
-  } else {
-    sort3(begin + 1, mid, end - 1);
+// The comparison of projected elements, read as a bool here and nowhere else.
+template <class Comp, class Proj>
+struct projected_less {
+  Comp& comp;
+  Proj& proj;
+  template <class A, class B>
+  bool operator()(A&& a, B&& b) const
+      noexcept(noexcept(static_cast<bool>(std::invoke(comp, std::invoke(proj, std::forward<A>(a)),
+                                                      std::invoke(proj, std::forward<B>(b)))))) {
+    return static_cast<bool>(std::invoke(comp, std::invoke(proj, std::forward<A>(a)),
+                                         std::invoke(proj, std::forward<B>(b))));
   }
-  std::iter_swap(begin, mid);
-}
+};
 
-// Swaps a few elements at fixed fractions of [begin, end), end - begin >
-// insertion_limit, so that the input pattern that produced a bad split does
-// not produce it again.
-template <class It>
-void scramble(It begin, It end) {
-  const auto n = end - begin;
-  const auto quarter = n / 4;
-  std::iter_swap(begin + 1, begin + quarter);
-  std::iter_swap(end - 1, end - quarter);
-  std::iter_swap(begin + n / 2, begin + n / 2 - quarter / 2);
-}
+// True when comparing two elements of It by `lt` cannot throw.
+template <class It, class Lt>
+inline constexpr bool nothrow_less = noexcept(std::declval<const Lt&>()(
+    std::declval<std::iter_reference_t<It>>(),
+    std::declval<std::iter_reference_t<
+        It>>())) && noexcept(std::declval<const Lt&>()(std::declval<std::iter_value_t<It>&>(),
+                                                       std::declval<std::iter_value_t<It>&>()));
 
-// Returns true, with [begin, end) sorted, if the range was non-decreasing or
-// non-increasing; otherwise false, the range unchanged. On shuffled data it
-// gives up after a comparison or two.
+// Elements whose moves cannot throw: insertion may hold one in a local and
+// put it back from a destructor.
 template <class It>
-bool finish_monotone(It begin, It end) {
-  It i = begin + 1;
-  while (i != end && !(*i < *(i - 1))) ++i;
-  if (i == end) return true;
-  if (i != begin + 1) return false;
-  while (i != end && !(*(i - 1) < *i)) ++i;
-  if (i != end) return false;
-  std::reverse(begin, end);
+inline constexpr bool nothrow_moves = std::is_nothrow_move_constructible_v<std::iter_value_t<It>>&&
+    std::is_nothrow_move_assignable_v<std::iter_value_t<It>>;
+
+// Elements that the branch-free partitions may copy aside and compare as
+// copies: trivially copied, small, compared without throwing. Where a
+// comparison may throw, every partition moves elements by swaps alone, so an
+// exception leaves the range a permutation of its elements.
+template <class It, class Lt>
+concept branch_free_value =
+    std::is_trivially_copyable_v<std::iter_value_t<It>> &&
+        std::is_copy_constructible_v<std::iter_value_t<It>> &&
+        std::is_copy_assignable_v<std::iter_value_t<It>> &&
+        sizeof(std::iter_value_t<It>) <= 2 * sizeof(void*) &&
+    std::same_as<std::iter_reference_t<It>, std::iter_value_t<It>&>&& nothrow_less<It, Lt>;
+
+// ---------------------------------------------------------------- insertion
+
+// Puts the element held in `value` back into *hole when it goes out of
+// scope, on the normal path and when a comparison throws alike, so that
+// the range never loses it. `hole` is the caller's cursor.
+template <class It>
+struct held_element {
+  std::iter_value_t<It> value;
+  const It& hole;
+  held_element(It from, const It& cursor) : value(std::ranges::iter_move(from)), hole(cursor) {}
+  held_element(const held_element&) = delete;
+  held_element& operator=(const held_element&) = delete;
+  ~held_element() { *hole = std::move(value); }
+};
+
+// Sorts [begin, end) by straight insertion, given [begin, first) sorted.
+// Returns false, and stops after the element in hand, once more than
+// `budget` elements have moved: the range is then sorted up to that
+// element. Stable, and it reads nothing outside the range.
+template <bool bounded, class It, class Lt>
+bool insert_tail(It begin, It first, It end, Lt& lt, std::iter_difference_t<It> budget) {
+  using D = std::iter_difference_t<It>;
+  D moved = 0;
+  for (It i = first; i != end; ++i) {
+    if (!lt(*i, *(i - 1))) continue;
+    It j = i;
+    if constexpr (nothrow_moves<It>) {
+      // Each exchange of neighbours is one move while the element is in hand.
+      held_element<It> held(i, j);
+      do {
+        *j = std::ranges::iter_move(j - 1);
+        --j;
+      } while (j != begin && lt(held.value, *(j - 1)));
+    } else {
+      // A move that may throw cannot be undone from a destructor: exchange
+      // neighbours by swaps, as the plain algorithm does.
+      do {
+        std::ranges::iter_swap(j, j - 1);
+        --j;
+      } while (j != begin && lt(*j, *(j - 1)));
+    }
+    if constexpr (bounded) {
+      moved += i - j;
+      if (moved > budget) return i + 1 == end;
+    }
+  }
   return true;
 }
 
-// Branch-free partition of [begin + 1, end) by `goes_left`, *begin untouched.
-// Returns how many elements went left: they end in [begin + 1, begin + 1 + l),
-// the others after them.
-//
-// A Lomuto scan with a hole instead of swaps: the first element is lifted
-// out, leaving a hole; each step moves the first right-side element into the
-// hole, the scanned element into the first right-side slot, and makes the
-// scanned slot the new hole. Which side it joins is an index increment, not
-// a branch. Each element is read and written once.
+// Sorts [begin, end) by straight insertion.
+template <class It, class Lt>
+void insert_all(It begin, It end, Lt& lt) {
+  if (end - begin < 2) return;
+  insert_tail<false>(begin, begin + 1, end, lt, 0);
+}
+
+// ---------------------------------------------------------------- pivots
+
+// Orders *a <= *b.
+template <class It, class Lt>
+void sort2(It a, It b, Lt& lt) {
+  if (lt(*b, *a)) std::ranges::iter_swap(a, b);
+}
+
+// Orders *a <= *b <= *c.
+template <class It, class Lt>
+void sort3(It a, It b, It c, Lt& lt) {
+  sort2(a, b, lt);
+  sort2(b, c, lt);
+  sort2(a, b, lt);
+}
+
+// Moves a pseudo-median of [begin, end), end - begin > insertion_limit, to
+// *begin. Above ninther_limit it is the median of the medians of three
+// interleaved triples taken at tenths of the range: tenths, not eighths,
+// so that a pattern whose period is a power of two (a sawtooth, say) does
+// not put every sample at the same phase of it.
+template <class It, class Lt>
+void choose_pivot(It begin, It end, Lt& lt) {
+  const auto n = end - begin;
+  const It mid = begin + n / 2;
+  if (n > ninther_limit) {
+    const auto tenth = n / 10;
+    const auto at = [&](int k) { return begin + tenth * k; };
+    sort3(at(1), at(4), at(7), lt);
+    sort3(at(2), mid, at(8), lt);
+    sort3(at(3), at(6), at(9), lt);
+    sort3(at(4), mid, at(6), lt);
+  } else {
+    sort3(begin + 1, mid, end - 1, lt);
+  }
+  std::ranges::iter_swap(begin, mid);
+}
+
+// Returns true, with [begin, end) sorted, if the range was non-decreasing or
+// non-increasing, or non-decreasing but for a short tail that insertion
+// puts in place within a budget of moves linear in the range; otherwise
+// false, with the range still a permutation of itself. On shuffled data it
+// gives up after a comparison or two.
+template <class It, class Lt>
+bool finish_presorted(It begin, It end, Lt& lt) {
+  const auto n = end - begin;
+  It i = begin + 1;
+  while (i != end && !lt(*i, *(i - 1))) ++i;
+  if (i == end) return true;
+  if (i == begin + 1) {
+    while (i != end && !lt(*(i - 1), *i)) ++i;
+    if (i != end) return false;
+    std::ranges::reverse(begin, end);
+    return true;
+  }
+  // An ascending range with a few elements appended: inserting them costs
+  // at most about n moves, what one more partition would cost anyway.
+  if (end - i > n / unbalanced_ratio) return false;
+  return insert_tail<true>(begin, i, end, lt, n);
+}
+
+// ---------------------------------------------------------------- partitions
+
+// Lomuto partition of [first, last) by `goes_left`, branch-free, with a hole
+// instead of swaps: the first element is lifted out, leaving a hole; each
+// step moves the first right-side element into the hole, the scanned element
+// into the first right-side slot, and makes the scanned slot the new hole.
+// Which side an element joins is an index increment, not a branch. Returns
+// how many went left: they end in [first, first + l), the others after them.
 template <class It, class Pred>
-std::iter_difference_t<It> partition_branch_free(It begin, It end, Pred goes_left) {
+std::iter_difference_t<It> partition_branch_free(It first, It last, Pred goes_left) {
   using T = std::iter_value_t<It>;
   using D = std::iter_difference_t<It>;
-  const It base = begin + 1;
-  const D n = end - base;
-  const T lifted = base[0];
+  const D n = last - first;
+  if (n == 0) return 0;
+  const T lifted = first[0];
   D hole = 0;
   D left = 0;
   for (D i = 1; i < n; ++i) {
-    const T v = base[i];
-    base[hole] = base[left];
-    base[left] = v;
+    const T v = first[i];
+    first[hole] = first[left];
+    first[left] = v;
     hole = i;
-    left += static_cast<D>(goes_left(v));
+    left += goes_left(v) ? 1 : 0;
   }
-  base[hole] = base[left];
-  base[left] = lifted;
-  left += static_cast<D>(goes_left(lifted));
+  first[hole] = first[left];
+  first[left] = lifted;
+  left += goes_left(lifted) ? 1 : 0;
   return left;
 }
 
-// Two-cursor partition of [begin + 1, end) by `goes_left`, *begin untouched,
-// for values that are costly to move: only misplaced pairs are swapped.
-// Returns how many elements went left, as partition_branch_free does.
+// Hoare partition of [first, last) by `goes_left`: two cursors meet in the
+// middle and only misplaced pairs are swapped, so the order within each side
+// survives where nothing had to move. Its branches follow the data: it is
+// fast where the data has runs and slow where it has none. Moves elements by
+// swaps alone. Returns how many went left; `swapped` tells whether any moved.
 template <class It, class Pred>
-std::iter_difference_t<It> partition_two_cursor(It begin, It end, Pred goes_left) {
-  It first = begin + 1;
-  It last = end;
+std::iter_difference_t<It> partition_two_cursor(It first, It last, Pred goes_left, bool& swapped) {
+  const It start = first;
+  swapped = false;
   for (;;) {
-    while (first < last && goes_left(*first)) ++first;
+    while (first != last && goes_left(*first)) ++first;
+    if (first == last) break;
     do {
       --last;
-    } while (first < last && !goes_left(*last));
-    if (!(first < last)) break;
-    std::iter_swap(first, last);
+    } while (first != last && !goes_left(*last));
+    if (first == last) break;
+    std::ranges::iter_swap(first, last);
+    swapped = true;
     ++first;
   }
-  return first - (begin + 1);
+  return first - start;
 }
 
 // Elements the fulcrum partition holds aside from each end of its range.
@@ -164,10 +294,19 @@ inline constexpr std::ptrdiff_t fulcrum_edge = 32;
 // Elements it takes from one end before it looks at the gaps again.
 inline constexpr std::ptrdiff_t fulcrum_block = 16;
 
+// Room for one T without constructing one: a trivially copyable element
+// type need not be default-constructible.
+template <class T>
+union slot {
+  T value;
+  slot() {}
+};
+
 // Branch-free partition of the n >= 2 * fulcrum_edge values at a by
 // `goes_left`; returns how many went left: they end in [a, a + l), the
 // others in [a + l, a + n).
 //
+// Based on Igor van den Hoven's fulcrum partition (from his crumsort, 2022).
 // Each value is written to both candidate slots, the next free one on the
 // left (a[l]) and the next free one on the right (counting down from the
 // end), and the count of left values moves on by the predicate, so the copy
@@ -185,24 +324,29 @@ std::ptrdiff_t partition_fulcrum(T* a, std::ptrdiff_t n, Pred goes_left) {
   constexpr std::ptrdiff_t block = fulcrum_block;
   static_assert(2 * edge >= 2 * block, "each gap must be able to take a block");
   assert(n >= 2 * edge);
-  T aside[2 * edge];
-  std::copy(a, a + edge, aside);
-  std::copy(a + n - edge, a + n, aside + edge);
+  slot<T> aside[2 * edge];
+  for (std::ptrdiff_t i = 0; i < edge; ++i) {
+    std::construct_at(&aside[i].value, a[i]);
+    std::construct_at(&aside[edge + i].value, a[n - edge + i]);
+  }
   T* front = a + edge;         // next unread value from the front
   T* back = a + n - edge - 1;  // next unread value from the back
   T* right = a + n - 1;        // right[l] is the next free slot on the right
   std::ptrdiff_t l = 0;
   const auto place = [&](T v) {
-    const bool left = goes_left(v);
+    const std::ptrdiff_t step = goes_left(v) ? 1 : 0;
     a[l] = v;
     right[l] = v;
-    l += static_cast<std::ptrdiff_t>(left);
+    l += step;
     --right;
   };
-  // The gap on the left: free slots before the next unread value in front.
+  // The gaps: free slots before the next unread value in front, and after
+  // the next unread value at the back.
   const auto left_gap = [&] { return front - (a + l); };
+  const auto right_gap = [&] { return (right + l) - back; };
 
   for (std::ptrdiff_t blocks = n / block - 2 * edge / block; blocks > 0;) {
+    assert(left_gap() >= 0 && right_gap() >= 0 && left_gap() + right_gap() == 2 * edge);
     if (left_gap() <= 2 * edge - block) {
       for (std::ptrdiff_t i = 0; i < block; ++i) place(*front++);
       if (--blocks == 0) break;
@@ -218,137 +362,299 @@ std::ptrdiff_t partition_fulcrum(T* a, std::ptrdiff_t n, Pred goes_left) {
   } else {
     for (std::ptrdiff_t i = 0; i < rest; ++i) place(*back--);
   }
-  assert(front == back + 1);
+  assert(front == back + 1 && left_gap() + right_gap() == 2 * edge);
   // Every value in the range has been read: the aside ones may go anywhere.
-  for (const T& v : aside) place(v);
+  for (const slot<T>& s : aside) place(s.value);
   return l;
 }
 
-template <class It, class Pred>
-std::iter_difference_t<It> partition_by(It begin, It end, Pred goes_left) {
-  if constexpr (branch_free_value<It> && std::contiguous_iterator<It>) {
-    if (end - (begin + 1) >= 2 * fulcrum_edge) {
-      return partition_fulcrum(std::to_address(begin + 1), end - (begin + 1), goes_left);
-    }
+// True when [begin, end) looks presorted: most of a sample of triples of
+// neighbours are monotone, so comparisons against any pivot come in runs
+// and the two-cursor partition's branches are predicted. On shuffled data
+// a third of the triples are monotone.
+template <class It, class Lt>
+bool presorted(It begin, It end, Lt& lt) {
+  if (end - begin < sample_limit) return false;
+  const auto n = end - begin;
+  const auto stride = (n - 2) / sample_triples;
+  int monotone = 0;
+  for (int k = 0; k < sample_triples; ++k) {
+    const It p = begin + stride * k;
+    const bool up = !lt(p[1], p[0]);
+    const bool down = !lt(p[0], p[1]);
+    monotone += ((up && !lt(p[2], p[1])) || (down && !lt(p[1], p[2]))) ? 1 : 0;
   }
-  if constexpr (branch_free_value<It>) {
-    return partition_branch_free(begin, end, goes_left);
-  } else {
-    return partition_two_cursor(begin, end, goes_left);
-  }
+  return monotone >= sample_monotone;
 }
 
-// Partitions [begin + 1, end) by `goes_left(v, pivot)` for the pivot at
-// *begin, and returns how many went left. The pivot is held in a local when
-// it is cheap to copy, by reference otherwise: it stays put, since only
-// [begin + 1, end) moves.
-template <class It, class Rel>
-std::iter_difference_t<It> partition_against_pivot(It begin, It end, Rel goes_left) {
-  using T = std::iter_value_t<It>;
-  if constexpr (branch_free_value<It>) {
-    const T pivot = *begin;
-    return partition_by(begin, end, [pivot, goes_left](const T& v) { return goes_left(v, pivot); });
+// How [first, last) is partitioned: by the two-cursor partition where the
+// data runs in order (or the element type leaves no other choice), by a
+// branch-free one elsewhere.
+enum class data_shape { shuffled, in_runs };
+
+// Partitions [first, last) by `goes_left`; returns how many went left: they
+// end in [first, first + l), the others after them. `untouched` tells
+// whether the range was already partitioned, which only the two-cursor
+// partition can see.
+template <class It, class Lt, class Pred>
+std::iter_difference_t<It> split(It first, It last, Pred goes_left, data_shape shape,
+                                 bool& untouched) {
+  bool swapped = true;
+  std::iter_difference_t<It> l = 0;
+  if constexpr (branch_free_value<It, Lt>) {
+    if (shape == data_shape::in_runs) {
+      l = partition_two_cursor(first, last, goes_left, swapped);
+    } else if constexpr (std::contiguous_iterator<It>) {
+      if (last - first >= 2 * fulcrum_edge) {
+        l = partition_fulcrum(std::to_address(first), last - first, goes_left);
+      } else {
+        l = partition_branch_free(first, last, goes_left);
+      }
+    } else {
+      l = partition_branch_free(first, last, goes_left);
+    }
   } else {
-    const T& pivot = *begin;
-    return partition_by(begin, end,
-                        [&pivot, goes_left](const T& v) { return goes_left(v, pivot); });
+    l = partition_two_cursor(first, last, goes_left, swapped);
   }
+  untouched = !swapped;
+  return l;
 }
+
+// Where partition_right put the pivot, and whether nothing else moved.
+template <class It>
+struct split_point {
+  It pivot;
+  bool untouched;
+};
 
 // Partitions [begin, end) around the pivot at *begin and returns its final
-// place s: [begin, s) < *s and !(*x < *s) for every x in [s + 1, end).
-template <class It>
-It partition_around_pivot(It begin, It end) {
+// place s: [begin, s) < *s, and no element of (s, end) is less than *s.
+// The pivot stays put while (begin, end) moves, so the comparisons may read
+// it in place; the fast paths compare against a copy.
+template <class It, class Lt>
+split_point<It> partition_right(It begin, It end, Lt& lt, data_shape shape) {
   using T = std::iter_value_t<It>;
-  const It s = begin + partition_against_pivot(
-                           begin, end, [](const T& v, const T& pivot) { return v < pivot; });
-  std::iter_swap(begin, s);
-  return s;
+  std::iter_difference_t<It> l = 0;
+  bool untouched = false;
+  if constexpr (branch_free_value<It, Lt>) {
+    const T pivot = *begin;
+    l = split<It, Lt>(
+        begin + 1, end, [&lt, pivot](const T& v) { return lt(v, pivot); }, shape, untouched);
+  } else {
+    l = split<It, Lt>(
+        begin + 1, end, [&lt, begin](auto&& v) { return lt(v, *begin); }, shape, untouched);
+  }
+  const It s = begin + l;
+  std::ranges::iter_swap(begin, s);
+  return {s, untouched};
 }
 
 // For a pivot at *begin that no element of [begin, end) is less than:
 // gathers the elements equal to it at the front and returns the first
 // element after them; every later element is greater than the pivot.
-template <class It>
-It skip_pivot_equals(It begin, It end) {
+template <class It, class Lt>
+It partition_left(It begin, It end, Lt& lt, data_shape shape) {
   using T = std::iter_value_t<It>;
-  return begin + 1 + partition_against_pivot(begin, end, [](const T& v, const T& pivot) {
-           return !(pivot < v);
-         });
+  bool untouched = false;
+  if constexpr (branch_free_value<It, Lt>) {
+    const T pivot = *begin;
+    return begin + 1 +
+           split<It, Lt>(
+               begin + 1, end, [&lt, pivot](const T& v) { return !lt(pivot, v); }, shape,
+               untouched);
+  } else {
+    return begin + 1 +
+           split<It, Lt>(
+               begin + 1, end, [&lt, begin](auto&& v) { return !lt(*begin, v); }, shape, untouched);
+  }
 }
 
-// Sorts [begin, end). Unless `leftmost`, *(begin - 1) is a former pivot that
-// no element of the range is less than.
+// ---------------------------------------------------------------- selection
+
+// Group size of the median of medians: the median of each group of five is
+// found with at most seven comparisons.
+inline constexpr std::ptrdiff_t group = 5;
+
+template <class It, class Lt>
+void select_nth(It begin, It nth, It end, Lt& lt);
+
+// Moves to *begin an element of [begin, end), end - begin > insertion_limit,
+// with at least 3/10 of the range (less a few elements) on each side of it
+// in order: the median of the medians of groups of five. Each group's median
+// is swapped to the front, behind the groups already done, then the median
+// of those medians is selected exactly.
+template <class It, class Lt>
+void choose_pivot_by_selection(It begin, It end, Lt& lt) {
+  const auto groups = (end - begin) / group;
+  for (std::iter_difference_t<It> g = 0; g < groups; ++g) {
+    const It q = begin + group * g;
+    insert_all(q, q + group, lt);
+    std::ranges::iter_swap(begin + g, q + group / 2);
+  }
+  select_nth(begin, begin + groups / 2, begin + groups, lt);
+  std::ranges::iter_swap(begin, begin + groups / 2);
+}
+
+// Rearranges [begin, end) so that *nth is the element that sorting would put
+// there, nothing after it less than it and nothing before it greater, in
+// linear time on every input: each step's pivot is a median of medians, and
+// elements equal to an earlier pivot are gathered in one pass.
+template <class It, class Lt>
+void select_nth(It begin, It nth, It end, Lt& lt) {
+  bool leftmost = true;
+  for (;;) {
+    if (end - begin <= insertion_limit) {
+      insert_all(begin, end, lt);
+      return;
+    }
+    choose_pivot_by_selection(begin, end, lt);
+    if (!leftmost && !lt(*(begin - 1), *begin)) {
+      begin = partition_left(begin, end, lt, data_shape::shuffled);
+      if (nth < begin) return;
+      continue;
+    }
+    const It s = partition_right(begin, end, lt, data_shape::shuffled).pivot;
+    if (nth == s) return;
+    if (nth < s) {
+      end = s;
+    } else {
+      begin = s + 1;
+      leftmost = false;
+    }
+  }
+}
+
+// ---------------------------------------------------------------- the sort
+
+#ifdef SEQUENCE_ALGORITHMS_SORT_DEPTH
+// For the tests' instrumented build: the frames of sort_range now open, and
+// the most that were open at once since the tests last reset it.
+struct sort_depth {
+  static inline int open = 0;
+  static inline int deepest = 0;
+  sort_depth() { deepest = std::max(deepest, ++open); }
+  sort_depth(const sort_depth&) = delete;
+  sort_depth& operator=(const sort_depth&) = delete;
+  ~sort_depth() { --open; }
+};
+#endif
+
+// Elements that a bounded insertion pass after an untouched partition may
+// move before it gives up: enough to finish a part with a few strays.
+inline constexpr std::ptrdiff_t partial_insertion_budget = 8;
+
+// What sort_range knows of a range from the partition that made it.
+struct range_state {
+  bool leftmost;         // else *(begin - 1) is a pivot no element is less than
+  bool after_bad_split;  // the range is a part of a badly unbalanced split
+  bool may_run;          // the range came from data that ran in order
+};
+
+// Sorts [begin, end) as `state` describes it.
 //
 // It recurses into the shorter part and loops on the longer one, so each
 // frame holds at most half its caller's range and the depth stays below
-// log2(n) whatever the splits.
-template <class It>
-void sort_range(It begin, It end, bool leftmost) {
+// log2(n) whatever the splits. A bad split costs a partition of the range;
+// the next one, by a pivot from the selection, shrinks it by a fixed
+// fraction, so on every input the sort makes O(n log n) comparisons.
+//
+// Data that runs in order is partitioned by the two-cursor partition, which
+// keeps the runs; once a range looks shuffled, its parts are not sampled
+// again, since a branch-free partition leaves no runs behind.
+template <class It, class Lt>
+void sort_range(It begin, It end, Lt& lt, range_state state) {
   using D = std::iter_difference_t<It>;
+#ifdef SEQUENCE_ALGORITHMS_SORT_DEPTH
+  const sort_depth frame;
+#endif
   for (;;) {
     const D n = end - begin;
     if (n <= insertion_limit) {
-      insert_sort(begin, end);
+      insert_all(begin, end, lt);
       return;
     }
-    if (finish_monotone(begin, end)) return;
-    choose_pivot(begin, end);
+    if (finish_presorted(begin, end, lt)) return;
+    state.may_run = state.may_run && presorted(begin, end, lt);
+    const data_shape shape = state.may_run ? data_shape::in_runs : data_shape::shuffled;
+    choose_pivot(begin, end, lt);
 
     // The pivot equals the former pivot before the range: all its equals
     // are done once gathered, and only the greater ones remain. This keeps
     // many equal keys linear instead of quadratic.
-    if (!leftmost && !(*(begin - 1) < *begin)) {
-      begin = skip_pivot_equals(begin, end);
+    if (!state.leftmost && !lt(*(begin - 1), *begin)) {
+      begin = partition_left(begin, end, lt, shape);
+      state.after_bad_split = false;
       continue;
     }
+    if (state.after_bad_split) choose_pivot_by_selection(begin, end, lt);
 
-    const It s = partition_around_pivot(begin, end);
-    if (std::min(s - begin, end - (s + 1)) < n / unbalanced_ratio) {
-      if (s - begin > insertion_limit) scramble(begin, s);
-      if (end - (s + 1) > insertion_limit) scramble(s + 1, end);
+    const auto [s, untouched] = partition_right(begin, end, lt, shape);
+    state.after_bad_split = std::min(s - begin, end - (s + 1)) < n / unbalanced_ratio;
+    // Nothing moved: the parts may be sorted already, or nearly so.
+    if (untouched && !state.after_bad_split &&
+        insert_tail<true>(begin, begin + 1, s, lt, partial_insertion_budget) &&
+        insert_tail<true>(s + 1, s + 2, end, lt, partial_insertion_budget)) {
+      return;
     }
-
     if (s - begin < end - (s + 1)) {
-      sort_range(begin, s, leftmost);
+      sort_range(begin, s, lt, state);
       begin = s + 1;
-      leftmost = false;
+      state.leftmost = false;
     } else {
-      sort_range(s + 1, end, false);
+      sort_range(s + 1, end, lt, {false, state.after_bad_split, state.may_run});
       end = s;
     }
   }
 }
 
-}  // namespace detail
-
-// Sorts [begin, end) into non-decreasing order by straight insertion: stable,
-// one comparison per element on ascending input, and it reads nothing
-// outside the range.
-template <sortable_iterator It>
-void insert_sort(It begin, It end) {
-  if (!(begin < end)) return;
-  for (It i = begin + 1; i != end; ++i) {
-    if (!(*i < *(i - 1))) continue;
-    // The element moves down by exchanges of neighbours; holding it in a
-    // local makes each exchange one move instead of a swap.
-    std::iter_value_t<It> moving = std::ranges::iter_move(i);
-    It j = i;
-    do {
-      *j = std::ranges::iter_move(j - 1);
-      --j;
-    } while (j != begin && moving < *(j - 1));
-    *j = std::move(moving);
-  }
+// The end iterator of a range object, for a range whose sentinel may differ.
+template <class R>
+auto last_of(R&& r) {
+  return std::ranges::next(std::ranges::begin(r), std::ranges::end(r));
 }
 
-// Sorts [begin, end) into non-decreasing order, in place and not stably.
-// Ranges of at most 32 elements go to insert_sort; longer ones are
-// partitioned around a median pivot, the shorter part first.
-template <sortable_iterator It>
-void isort(It begin, It end) {
+}  // namespace detail
+
+// Sorts [begin, end) into non-decreasing order of proj(element) under comp,
+// by straight insertion: stable, one comparison per element on ascending
+// input, and it reads nothing outside the range. If a comparison throws, the
+// range holds the elements it held before, in some order.
+template <std::random_access_iterator It, class Comp = less, class Proj = std::identity>
+requires sortable_by<It, Comp, Proj>
+void insert_sort(It begin, It end, Comp comp = {}, Proj proj = {}) {
+  if (!(begin < end)) return;
+  detail::projected_less<Comp, Proj> lt{comp, proj};
+  detail::insert_all(begin, end, lt);
+}
+
+// insert_sort over a range object; returns its end.
+template <std::ranges::random_access_range R, class Comp = less, class Proj = std::identity>
+requires sortable_by<std::ranges::iterator_t<R>, Comp, Proj> std::ranges::borrowed_iterator_t<R>
+insert_sort(R&& r, Comp comp = {}, Proj proj = {}) {
+  auto last = detail::last_of(r);
+  insert_sort(std::ranges::begin(r), last, std::move(comp), std::move(proj));
+  return last;
+}
+
+// Sorts [begin, end) into non-decreasing order of proj(element) under comp,
+// in place and not stably, in O(n log n) comparisons on every input. Ranges
+// of at most 32 elements go to insert_sort; longer ones are partitioned. If
+// a comparison throws, the range holds the elements it held before.
+template <std::random_access_iterator It, class Comp = less, class Proj = std::identity>
+requires sortable_by<It, Comp, Proj>
+void isort(It begin, It end, Comp comp = {}, Proj proj = {}) {
   if (end - begin < 2) return;
-  detail::sort_range(begin, end, true);
+  detail::projected_less<Comp, Proj> lt{comp, proj};
+  detail::sort_range(begin, end, lt, {true, false, true});
+}
+
+// isort over a range object; returns its end.
+template <std::ranges::random_access_range R, class Comp = less, class Proj = std::identity>
+requires sortable_by<std::ranges::iterator_t<R>, Comp, Proj> std::ranges::borrowed_iterator_t<R>
+isort(R&& r, Comp comp = {}, Proj proj = {}) {
+  auto last = detail::last_of(r);
+  isort(std::ranges::begin(r), last, std::move(comp), std::move(proj));
+  return last;
 }
 
 }  // namespace sequence_algorithms
