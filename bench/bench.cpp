@@ -97,7 +97,7 @@ template <std::integral T>
 std::uint64_t bits(T x) {
   return static_cast<std::uint64_t>(x);
 }
-[[maybe_unused]] std::uint64_t bits(keyed x) {
+std::uint64_t bits(keyed x) {
   return bits(x.key);
 }
 
@@ -287,38 +287,24 @@ void bm_sort(benchmark::State& st, sort_fn<T> run, pattern_info p, std::size_t n
 }
 
 // The comparison and projection forms, on the same shuffled int32 inputs as
-// the default form. Registered only where the header provides them.
-template <class T>
-concept sorts_by_comparison = requires(T* p) {
-  sa::isort(p, p, std::greater<>{});
-};
-
-template <class K>
-concept sorts_by_key = requires(K* p) {
-  sa::isort(p, p, std::less<>{}, &K::key);
-};
-
+// the default form.
 template <class T>
 void bm_sort_greater(benchmark::State& st, std::size_t n) {
-  if constexpr (sorts_by_comparison<T>) {
-    sort_case(
-        st, make_inputs<T>(patterns[0], n), [](T* b, T* e) { sa::isort(b, e, std::greater<>{}); },
-        std::greater<>{});
-  }
+  sort_case(
+      st, make_inputs<T>(patterns[0], n), [](T* b, T* e) { sa::isort(b, e, std::greater<>{}); },
+      std::greater<>{});
 }
 
 template <class T>
 void bm_sort_key(benchmark::State& st, std::size_t n) {
-  if constexpr (sorts_by_key<keyed>) {
-    std::vector<std::vector<keyed>> inputs;
-    for (const auto& in : make_inputs<T>(patterns[0], n)) {
-      auto& out = inputs.emplace_back(in.size());
-      std::transform(in.begin(), in.end(), out.begin(), [](T x) { return keyed{x}; });
-    }
-    sort_case(
-        st, inputs, [](auto* b, auto* e) { sa::isort(b, e, std::less<>{}, &keyed::key); },
-        [](keyed a, keyed b) { return a.key < b.key; });
+  std::vector<std::vector<keyed>> inputs;
+  for (const auto& in : make_inputs<T>(patterns[0], n)) {
+    auto& out = inputs.emplace_back(in.size());
+    std::transform(in.begin(), in.end(), out.begin(), [](T x) { return keyed{x}; });
   }
+  sort_case(
+      st, inputs, [](keyed* b, keyed* e) { sa::isort(b, e, {}, &keyed::key); },
+      [](keyed a, keyed b) { return a.key < b.key; });
 }
 
 // ------------------------------------------------------------- adversary
@@ -332,13 +318,11 @@ void bm_sort_key(benchmark::State& st, std::size_t n) {
 // would take the adversary's input for a sorted one at once.
 class adversary {
  public:
-  struct stopped {};  // thrown when the sort exceeds the comparison cap
-
   adversary(std::size_t n, std::int64_t cap)
       : value_(n, static_cast<std::int32_t>(n)), gas_(static_cast<std::int32_t>(n)), cap_(cap) {}
 
-  bool less(std::int32_t x, std::int32_t y) {
-    if (++comparisons_ > cap_) throw stopped{};
+  bool less(std::int32_t x, std::int32_t y) noexcept {
+    if (++comparisons_ == cap_) give_up();
     std::int32_t& a = value_[static_cast<std::size_t>(x)];
     const std::int32_t& b = value_[static_cast<std::size_t>(y)];
     if (a == gas_ && b == gas_) a = solid_++;
@@ -354,10 +338,20 @@ class adversary {
     }
   }
 
+  bool stopped() const { return comparisons_ >= cap_; }
   std::int64_t comparisons() const { return comparisons_; }
   const std::vector<std::int32_t>& values() const { return value_; }
 
  private:
+  // At the cap the sort has lost: every value still undecided is decided at
+  // once, above all decided ones as every answer so far had it, and the sort
+  // finishes on that fixed input instead of playing on to its quadratic end.
+  void give_up() {
+    for (std::int32_t& a : value_) {
+      if (a == gas_) a = solid_++;
+    }
+  }
+
   std::vector<std::int32_t> value_;
   std::int32_t gas_;
   std::int32_t solid_ = 0;
@@ -368,14 +362,16 @@ class adversary {
 adversary* playing = nullptr;  // the adversary that gas_key's < consults
 
 // An element that is an index into the adversary's values: its < asks the
-// adversary, so every sort can play against it through its default form.
+// adversary, so every sort plays against it through its default form. It is
+// small, trivially copyable and its < cannot throw, as for int, so isort
+// takes the same path for it as for the ints it is replayed as.
 struct gas_key {
   std::int32_t index;
-  friend bool operator<(gas_key a, gas_key b) { return playing->less(a.index, b.index); }
+  friend bool operator<(gas_key a, gas_key b) noexcept { return playing->less(a.index, b.index); }
 };
 
 // A sort that takes this many times n log2 n comparisons has lost; the
-// adversary stops it there rather than wait for the quadratic end.
+// adversary gives up there rather than play on to the quadratic end.
 constexpr double comparison_cap = 100;
 
 double n_log2_n(std::size_t n) {
@@ -393,16 +389,12 @@ game play(sort_fn<gas_key> run, std::size_t n) {
   adversary adv(n, static_cast<std::int64_t>(comparison_cap * n_log2_n(n)));
   std::vector<gas_key> keys(n);
   for (std::size_t i = 0; i < n; ++i) keys[i].index = static_cast<std::int32_t>(i);
-  game result;
   playing = &adv;
-  try {
-    run(keys.data(), keys.data() + n);
-  } catch (const adversary::stopped&) {
-    result.stopped = true;
-  }
+  run(keys.data(), keys.data() + n);
   playing = nullptr;
+  game result;
+  result.stopped = adv.stopped();
   result.per_n_log2_n = static_cast<double>(adv.comparisons()) / n_log2_n(n);
-  if (result.stopped) return result;
   adv.settle(keys.begin(), keys.end());
   const auto& v = adv.values();
   std::vector<bool> seen(n);
@@ -414,7 +406,7 @@ game play(sort_fn<gas_key> run, std::size_t n) {
     if (at < n) seen[at] = true;
   }
   // Position i held index i at the start, so the forced input is the values.
-  result.forced = v;
+  if (!result.stopped) result.forced = v;
   return result;
 }
 
@@ -436,7 +428,7 @@ void bm_adversary(benchmark::State& st, sorter<gas_key> s, std::size_t n) {
           [&] { g = s.run == comparison_sorts<gas_key>[0].run ? isort_game(n) : play(s.run, n); });
   }
   st.counters["per_n_log2_n"] = g.per_n_log2_n;
-  if (!g.stopped && !g.sorted) fail(st, "the adversary's values are not in order");
+  if (!g.sorted) fail(st, "not sorted in the adversary's order, or not a permutation");
 }
 
 // The input forced on isort, replayed as plain ints. It is one input, but at
@@ -943,13 +935,11 @@ void register_sorts(const std::vector<std::size_t>& sizes) {
   }
   register_key_sorts<std::int64_t>("int64", key_type_sizes);
   register_key_sorts<std::uint32_t>("uint32", key_type_sizes);
-  if constexpr (sorts_by_comparison<std::int32_t> && sorts_by_key<keyed>) {
-    for (const std::size_t n : form_sizes) {
-      const std::string greater = "sort/isort_greater/int32/shuffled/" + std::to_string(n);
-      const std::string key = "sort/isort_key/int32/shuffled/" + std::to_string(n);
-      timed_case(benchmark::RegisterBenchmark(greater.c_str(), bm_sort_greater<std::int32_t>, n));
-      timed_case(benchmark::RegisterBenchmark(key.c_str(), bm_sort_key<std::int32_t>, n));
-    }
+  for (const std::size_t n : form_sizes) {
+    const std::string greater = "sort/isort_greater/int32/shuffled/" + std::to_string(n);
+    const std::string key = "sort/isort_key/int32/shuffled/" + std::to_string(n);
+    timed_case(benchmark::RegisterBenchmark(greater.c_str(), bm_sort_greater<std::int32_t>, n));
+    timed_case(benchmark::RegisterBenchmark(key.c_str(), bm_sort_key<std::int32_t>, n));
   }
   for (const auto& s : comparison_sorts<gas_key>) {
     for (const std::size_t n : adversary_sizes) {
