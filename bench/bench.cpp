@@ -885,11 +885,12 @@ std::string make_tables(const collecting_reporter& r, const std::vector<std::siz
     t.ratio("`displaying`", "list/displaying", "`std::cout << v << sep` loop", "list/cout_loop", n,
             target ? listing_to_stream_loop : 0);
   }
-  t.heading("Shuffle, int32");
+  t.heading(
+      "Shuffle, int32: `shuffling` on the process's engine against the plain loop (`std::mt19937`, "
+      "a fresh `std::uniform_int_distribution` a step)");
   for (const std::size_t n : sizes) {
-    t.ratio("`shuffling`, the process's engine", "shuffle/shuffling",
-            "plain loop: `std::mt19937`, a fresh `std::uniform_int_distribution` a step",
-            "shuffle/plain_loop", n, n == 10'000'000 ? shuffle_to_plain_loop : 0);
+    t.ratio("`shuffling`", "shuffle/shuffling", "plain loop", "shuffle/plain_loop", n,
+            n == 10'000'000 ? shuffle_to_plain_loop : 0);
   }
   // Where the shuffle's time goes, against the same loop.
   for (const std::size_t n : key_type_sizes) {

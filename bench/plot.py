@@ -47,6 +47,8 @@ def series(best):
         group, algorithm, n = parts[0], parts[1], int(parts[-1])
         if group not in TITLES or (group == "sort" and parts[2:4] != ["int32", "shuffled"]):
             continue
+        if group == "sort" and "_" in algorithm and algorithm.startswith("isort"):
+            continue  # the comparison and projection forms: beside the point here
         out[(group, algorithm)][n] = t / n * 1e9
     return out
 
