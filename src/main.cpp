@@ -6,13 +6,12 @@
 #include <cstring>
 #include <exception>
 #include <iostream>
-#include <limits>
 #include <new>
 #include <numeric>
 #include <string>
-#include <string_view>
 #include <vector>
 
+#include "count.hpp"
 #include "sequence_algorithms.hpp"
 
 namespace {
@@ -20,41 +19,14 @@ namespace {
 constexpr std::int32_t default_count = 128;
 constexpr int values_per_line = 16;
 
+// Standard output's buffer. The C library's own is one block of the
+// device's size, small on a pipe or /dev/null, and with it the write system
+// calls showed plainly in a long listing's time; with this one they do not.
+char output_buffer[std::size_t{64} * 1024];
+
 // Exit statuses besides 0.
 constexpr int exit_failure = 1;  // the run could not be carried out
 constexpr int exit_usage = 2;    // the count is not one the program accepts
-
-struct count_arg {
-  enum status { absent, valid, out_of_range } state = absent;
-  std::int64_t value = 0;  // when valid
-  std::string_view text;   // the sign and digits read, when out_of_range
-};
-
-// Reads a count with the grammar of sscanf's "%d": leading white space, an
-// optional sign, then decimal digits up to the first other character.
-// Without digits there is no count. Unlike "%d", a number outside
-// [0, INT32_MAX] is reported rather than left undefined.
-count_arg read_count(const char* arg) {
-  const char* p = arg;
-  while (*p == ' ' || (*p >= '\t' && *p <= '\r')) ++p;
-  const char* const number = p;
-  const bool negative = *p == '-';
-  if (*p == '-' || *p == '+') ++p;
-  const char* const digits = p;
-  // Stop accumulating past the largest count: more digits only make it larger.
-  constexpr std::int64_t above = std::int64_t{std::numeric_limits<std::int32_t>::max()} + 1;
-  std::int64_t magnitude = 0;
-  for (; *p >= '0' && *p <= '9'; ++p) {
-    if (magnitude < above) magnitude = magnitude * 10 + (*p - '0');
-  }
-  if (p == digits) return {};
-  if (magnitude == 0) return {count_arg::valid, 0, {}};
-  if (negative || magnitude >= above) {
-    return {count_arg::out_of_range, 0,
-            std::string_view(number, static_cast<std::size_t>(p - number))};
-  }
-  return {count_arg::valid, magnitude, {}};
-}
 
 // Prints "shuffle_sort: <what>" on standard error and returns `status`.
 int fail(int status, const std::string& what) {
@@ -79,6 +51,7 @@ bool list(const char* label, const std::vector<std::int32_t>& seq) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::setvbuf(stdout, output_buffer, _IOFBF, sizeof output_buffer);
   std::int64_t count = default_count;
   if (argc > 1) {
     const count_arg arg = read_count(argv[1]);

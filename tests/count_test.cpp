@@ -7,12 +7,7 @@
 #include <random>
 #include <string>
 
-// The driver's helpers, compiled here with its entry point renamed.
-#include <iostream>
-#include <vector>
-#define main shuffle_sort_main
-#include "main.cpp"
-#undef main
+#include "count.hpp"
 
 namespace {
 

@@ -4,45 +4,26 @@
 #include <cstdint>
 #include <deque>
 #include <iterator>
+#include <limits>
 #include <numeric>
 #include <random>
 #include <sstream>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "sequence_algorithms.hpp"
+#include "support.hpp"
 
 namespace {
 
 using sequence_algorithms::displaying;
-
-// The layout rule, written plainly: every value followed by a line feed when
-// its 1-based position is a multiple of per_line and by a space otherwise,
-// then one closing line feed.
-template <class T>
-std::string reference(const std::vector<T>& values, int per_line, std::ios_base& format) {
-  std::ostringstream out;
-  out.copyfmt(dynamic_cast<std::ostream&>(format));
-  for (std::size_t p = 0; p < values.size(); ++p) {
-    out << values[p];
-    const bool line_end = per_line != 0 && (static_cast<long long>(p) + 1) % per_line == 0;
-    out << (line_end ? '\n' : ' ');
-  }
-  out << '\n';
-  return out.str();
-}
 
 template <class Range>
 std::string listed(const Range& values, int per_line) {
   std::ostringstream out;
   displaying(out, values.begin(), values.end(), per_line);
   return out.str();
-}
-
-std::vector<int> one_to(int n) {
-  std::vector<int> v(static_cast<std::size_t>(n));
-  std::iota(v.begin(), v.end(), 1);
-  return v;
 }
 
 struct layout_case {
@@ -55,32 +36,69 @@ TEST(Displaying, LayoutTable) {
   const layout_case cases[] = {
       {{}, 16, "\n"},
       {{7}, 16, "7 \n"},
-      {one_to(16), 16, "1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16\n\n"},
-      {one_to(20), 16, "1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16\n17 18 19 20 \n"},
-      {one_to(3), 1, "1\n2\n3\n\n"},
+      {support::sequence<int>(16), 16, "1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16\n\n"},
+      {support::sequence<int>(20), 16, "1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16\n17 18 19 20 \n"},
+      {support::sequence<int>(3), 1, "1\n2\n3\n\n"},
       {{-1, -20, 0, INT_MIN, INT_MAX}, 2, "-1 -20\n0 -2147483648\n2147483647 \n"},
       // A non-positive width: 0 never breaks, a negative one breaks as its magnitude.
-      {one_to(3), 0, "1 2 3 \n"},
-      {one_to(5), -2, "1 2\n3 4\n5 \n"},
-      {one_to(2), INT_MIN, "1 2 \n"},
+      {support::sequence<int>(3), 0, "1 2 3 \n"},
+      {support::sequence<int>(5), -2, "1 2\n3 4\n5 \n"},
+      {support::sequence<int>(2), INT_MIN, "1 2 \n"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(listed(c.values, c.per_line), c.expected) << "per_line " << c.per_line;
+    // Values that are not integers take the stream path; the layout is the same.
+    std::vector<std::string> texts;
+    for (int v : c.values) texts.push_back(std::to_string(v));
+    EXPECT_EQ(listed(texts, c.per_line), c.expected) << "as text, per_line " << c.per_line;
   }
 }
 
-// Long listings cross the internal buffer many times; extreme values take
-// the most room.
+// Long listings cross the internal buffers many times; extreme values take
+// the most room, and the widest 64-bit values fill the buffers fastest. A
+// short value now and then moves where the rounds end against the buffer's
+// end.
 TEST(Displaying, MatchesStreamInsertionAcrossBlocks) {
   std::mt19937 g(12345);
   std::vector<std::int32_t> v(200'003);
   for (auto& x : v) x = static_cast<std::int32_t>(g());
   v[0] = INT32_MIN;
   v[v.size() / 2] = INT32_MAX;
-  std::ostringstream fmt;
-  for (int per_line : {0, 1, 7, 16, 63, 64, 65, 1000}) {
-    EXPECT_EQ(listed(v, per_line), reference(v, per_line, fmt)) << "per_line " << per_line;
+  std::vector<std::int64_t> wide(30'001, INT64_MIN);
+  std::vector<std::uint64_t> uwide(30'001, UINT64_MAX);
+  for (std::size_t i = 0; i < wide.size(); i += 1 + g() % 200) {
+    wide[i] = 7;
+    uwide[i] = 7;
   }
+  for (int per_line : {0, 1, 7, 16, 63, 64, 65, 1000}) {
+    EXPECT_EQ(listed(v, per_line), support::layout(v, per_line)) << "per_line " << per_line;
+    EXPECT_EQ(listed(wide, per_line), support::layout(wide, per_line)) << "per_line " << per_line;
+    EXPECT_EQ(listed(uwide, per_line), support::layout(uwide, per_line)) << "per_line " << per_line;
+  }
+}
+
+// The ends of T and their neighbours, listed as << prints them.
+template <class T>
+void expect_extremes_listed() {
+  using limits = std::numeric_limits<T>;
+  const std::vector<T> v{limits::min(), static_cast<T>(limits::min() + 1), T{0}, T{1},
+                         limits::max()};
+  EXPECT_EQ(listed(v, 16), support::layout(v, 16)) << typeid(T).name();
+}
+
+// The most negative value of every width, whose magnitude does not fit its
+// own type, and the ends of the unsigned ones. std::int8_t is a character
+// type, which << and the listing print as a character.
+TEST(Displaying, ExtremesOfEveryWidth) {
+  expect_extremes_listed<std::int8_t>();
+  expect_extremes_listed<std::int16_t>();
+  expect_extremes_listed<std::int32_t>();
+  expect_extremes_listed<std::int64_t>();
+  expect_extremes_listed<long>();
+  expect_extremes_listed<long long>();
+  expect_extremes_listed<std::uint16_t>();
+  expect_extremes_listed<std::uint32_t>();
+  expect_extremes_listed<std::uint64_t>();
 }
 
 // Every number of digits, at both ends, with and without a sign.
@@ -92,7 +110,6 @@ TEST(Displaying, EveryDigitCount) {
       edges.push_back(-v);
     }
   }
-  std::ostringstream fmt;
   std::vector<std::int32_t> i32;
   std::vector<std::uint32_t> u32;
   std::vector<std::int16_t> i16;
@@ -104,18 +121,17 @@ TEST(Displaying, EveryDigitCount) {
     if (v >= 0 && v <= UINT32_MAX) u32.push_back(static_cast<std::uint32_t>(v));
     if (v >= INT16_MIN && v <= INT16_MAX) i16.push_back(static_cast<std::int16_t>(v));
   }
-  EXPECT_EQ(listed(i32, 5), reference(i32, 5, fmt));
-  EXPECT_EQ(listed(u32, 5), reference(u32, 5, fmt));
-  EXPECT_EQ(listed(i16, 5), reference(i16, 5, fmt));
-  EXPECT_EQ(listed(i64, 5), reference(i64, 5, fmt));
+  EXPECT_EQ(listed(i32, 5), support::layout(i32, 5));
+  EXPECT_EQ(listed(u32, 5), support::layout(u32, 5));
+  EXPECT_EQ(listed(i16, 5), support::layout(i16, 5));
+  EXPECT_EQ(listed(i64, 5), support::layout(i64, 5));
 }
 
 TEST(Displaying, ElementTypesPrintAsStreamInsertionDoes) {
-  std::ostringstream fmt;
   const std::vector<long long> wide{LLONG_MIN, -1, 0, LLONG_MAX};
-  EXPECT_EQ(listed(wide, 3), reference(wide, 3, fmt));
+  EXPECT_EQ(listed(wide, 3), support::layout(wide, 3));
   const std::vector<unsigned long long> uwide{0, ULLONG_MAX, 42};
-  EXPECT_EQ(listed(uwide, 16), reference(uwide, 16, fmt));
+  EXPECT_EQ(listed(uwide, 16), support::layout(uwide, 16));
   const std::vector<short> narrow{-32768, 32767};
   EXPECT_EQ(listed(narrow, 16), "-32768 32767 \n");
   // Characters and booleans are not printed as numbers by <<, nor here.
@@ -144,7 +160,7 @@ TEST(Displaying, HonoursStreamFormatting) {
     std::ostringstream out;
     out.flags(flags);
     displaying(out, v.begin(), v.end(), 3);
-    EXPECT_EQ(out.str(), reference(v, 3, out));
+    EXPECT_EQ(out.str(), support::layout(v, 3, &out));
   }
   struct grouping : std::numpunct<char> {
     char do_thousands_sep() const override { return ','; }
@@ -165,7 +181,7 @@ TEST(Displaying, WritesToStandardOutputAndFlushes) {
     }
   } buf;
   std::streambuf* saved = std::cout.rdbuf(&buf);
-  const auto v = one_to(17);
+  const auto v = support::sequence<int>(17);
   displaying(v.begin(), v.end(), 16);
   std::cout.rdbuf(saved);
   EXPECT_EQ(buf.str(), "1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16\n17 \n");

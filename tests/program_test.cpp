@@ -1,7 +1,11 @@
 // The program run as a separate process: its bytes, its errors, its status.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#if defined(__x86_64__) || defined(__i386__)
+#include <cpuid.h>
+#endif
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,6 +16,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "support.hpp"
 
 namespace {
 
@@ -26,8 +32,11 @@ struct run_options {
   std::string stdout_path;          // instead of a capture file
   bool close_stdout_early = false;  // a reader that goes away at once
   bool ignore_sigpipe = false;
-  long address_limit_kib = 0;  // ulimit -v
-  std::string preload;         // LD_PRELOAD
+  long address_limit_kib = 0;    // ulimit -v
+  long stack_limit_kib = 0;      // ulimit -s, natively only
+  long file_size_limit = 0;      // bytes; ulimit -f, with SIGXFSZ ignored
+  std::string preload;           // LD_PRELOAD
+  std::vector<std::string> env;  // NAME=value, for the program
 };
 
 std::string slurp(const std::string& path) {
@@ -48,6 +57,14 @@ outcome run(const std::vector<std::string>& args, const run_options& opt = {}) {
   const pid_t pid = fork();
   if (pid == 0) {
     signal(SIGPIPE, opt.ignore_sigpipe ? SIG_IGN : SIG_DFL);
+    if (opt.file_size_limit != 0) {
+      // With SIGXFSZ ignored, a write past the limit fails instead of
+      // killing the program.
+      signal(SIGXFSZ, SIG_IGN);
+      const rlimit limit{static_cast<rlim_t>(opt.file_size_limit),
+                         static_cast<rlim_t>(opt.file_size_limit)};
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
+    }
     if (opt.close_stdout_early) {
       dup2(pipe_fds[1], 1);
       close(pipe_fds[0]);
@@ -57,18 +74,35 @@ outcome run(const std::vector<std::string>& args, const run_options& opt = {}) {
       dup2(out_fd, 1);
     }
     dup2(err_fd, 2);
-    if (!opt.preload.empty()) setenv("LD_PRELOAD", opt.preload.c_str(), 1);
     // Under a cross build, the program runs through the emulator.
     std::vector<std::string> argv_s{SHUFFLE_SORT_EMULATOR};
     std::erase(argv_s, "");
+    const bool emulated = !argv_s.empty();
+    std::vector<std::string> env = opt.env;
+    if (!opt.preload.empty()) env.push_back("LD_PRELOAD=" + opt.preload);
+    if (emulated) {
+      // qemu-user hands these to the program alone: a preload set for qemu
+      // itself would be loaded into the emulator.
+      std::string guest_env;
+      for (const auto& e : env) guest_env += (guest_env.empty() ? "" : ",") + e;
+      if (!guest_env.empty()) setenv("QEMU_SET_ENV", guest_env.c_str(), 1);
+    } else {
+      for (auto& e : env) putenv(e.data());
+    }
     argv_s.push_back(SHUFFLE_SORT_PROGRAM);
     argv_s.insert(argv_s.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (auto& a : argv_s) argv.push_back(a.data());
     argv.push_back(nullptr);
+    std::string limits;
     if (opt.address_limit_kib != 0) {
-      const std::string limit =
-          "ulimit -v " + std::to_string(opt.address_limit_kib) + " && exec \"$0\" \"$@\"";
+      limits += "ulimit -v " + std::to_string(opt.address_limit_kib) + " && ";
+    }
+    if (opt.stack_limit_kib != 0) {
+      limits += "ulimit -s " + std::to_string(opt.stack_limit_kib) + " && ";
+    }
+    if (!limits.empty()) {
+      const std::string limit = limits + "exec \"$0\" \"$@\"";
       std::vector<char*> sh{const_cast<char*>("/bin/sh"), const_cast<char*>("-c"),
                             const_cast<char*>(limit.c_str())};
       sh.insert(sh.end(), argv.begin(), argv.end());
@@ -94,22 +128,6 @@ outcome run(const std::vector<std::string>& args, const run_options& opt = {}) {
   unlink(out_name);
   unlink(err_name);
   return r;
-}
-
-// The listing of `values` as the program lays it out, written plainly.
-std::string listing(const std::vector<long>& values) {
-  std::string s;
-  for (std::size_t p = 0; p < values.size(); ++p) {
-    s += std::to_string(values[p]);
-    s += (p + 1) % 16 == 0 ? '\n' : ' ';
-  }
-  return s + '\n';
-}
-
-std::vector<long> one_to(long n) {
-  std::vector<long> v;
-  for (long i = 1; i <= n; ++i) v.push_back(i);
-  return v;
 }
 
 // Splits the three labelled listings; fails the test when the labels are
@@ -139,18 +157,19 @@ std::vector<long> values_of(const std::string& text) {
 
 // A normal run with this many values: the raw and sorted listings exactly,
 // the shuffled one the same values in the same layout, nothing on stderr.
-void expect_run_of(const std::vector<std::string>& args, long count) {
-  const outcome r = run(args);
+void expect_run_of(const std::vector<std::string>& args, long count, const run_options& opt = {}) {
+  const outcome r = run(args, opt);
   const std::string what = args.empty() ? "no argument" : '"' + args[0] + '"';
-  ASSERT_EQ(r.status, 0) << what << r.err;
+  ASSERT_EQ(r.status, 0) << what << " signal " << r.signal << ' ' << r.err;
   EXPECT_EQ(r.err, "") << what;
   const sections s = split(r.out);
-  EXPECT_EQ(s.raw, listing(one_to(count))) << what;
+  EXPECT_EQ(s.raw, support::layout(support::sequence<long>(static_cast<std::size_t>(count)), 16))
+      << what;
   EXPECT_EQ(s.sorted, s.raw) << what;
   auto shuffled = values_of(s.shuffled);
-  EXPECT_EQ(s.shuffled, listing(shuffled)) << what;
+  EXPECT_EQ(s.shuffled, support::layout(shuffled, 16)) << what;
   std::sort(shuffled.begin(), shuffled.end());
-  EXPECT_EQ(shuffled, one_to(count)) << what;
+  EXPECT_EQ(shuffled, support::sequence<long>(static_cast<std::size_t>(count))) << what;
 }
 
 TEST(Program, CountsAndLayouts) {
@@ -228,12 +247,34 @@ TEST(Program, ReportsAnAllocationThatFails) {
 #endif
 
 TEST(Program, ReportsOutputThatCannotBeWritten) {
-  for (const char* arg : {"20", "0", "100000"}) {
+  run_options full;
+  full.stdout_path = "/dev/full";
+  // A file that can take the first two listings but not all of the sorted
+  // one, so that only the last listing's write fails.
+  const std::size_t one = support::layout(support::sequence<long>(100000), 16).size();
+  run_options limited;
+  limited.file_size_limit =
+      static_cast<long>(std::string("Raw: \nShuffle: \nSorted: \n").size() + 2 * one + one / 2);
+  struct row {
+    const char* arg;
     run_options opt;
-    opt.stdout_path = "/dev/full";
-    const outcome r = run({arg}, opt);
-    EXPECT_EQ(r.status, 1) << arg;
-    EXPECT_EQ(r.err, "shuffle_sort: write error: No space left on device\n") << arg;
+    std::string reason;
+    std::string last_label;  // the last label that reached the output
+  };
+  const row rows[] = {
+      {"20", full, "No space left on device", ""},
+      {"0", full, "No space left on device", ""},
+      {"100000", full, "No space left on device", ""},
+      {"100000", limited, "File too large", "Sorted: \n"},
+  };
+  for (const auto& r : rows) {
+    const outcome o = run({r.arg}, r.opt);
+    EXPECT_EQ(o.status, 1) << r.arg << ' ' << r.reason;
+    EXPECT_EQ(o.err, "shuffle_sort: write error: " + r.reason + "\n") << r.arg;
+    if (!r.last_label.empty()) {
+      EXPECT_NE(o.out.find(r.last_label), std::string::npos) << r.arg << ' ' << r.reason;
+      EXPECT_EQ(o.out.size(), static_cast<std::size_t>(r.opt.file_size_limit)) << r.arg;
+    }
   }
 }
 
@@ -252,18 +293,82 @@ TEST(Program, ReaderThatGoesAway) {
   EXPECT_EQ(reported.err, "shuffle_sort: write error: Broken pipe\n");
 }
 
-#ifdef SHUFFLE_SORT_FAILING_RANDOM_DEVICE
-TEST(Program, ReportsARandomSourceThatFails) {
+// The program run with the random source failing: getentropy, getrandom
+// and the random devices refused through the C library (the preloaded
+// failing_random_source.c). Some libraries draw where nothing can refuse
+// them; `unprovokable` then says where, judged from what the run reached for.
+struct random_failure {
+  outcome run;
+  std::string calls;         // what the library asked the C library for, a line each
+  std::string unprovokable;  // empty when the failure was provoked
+};
+
+#ifdef __GLIBCXX__
+constexpr bool libstdcxx = true;
+#else
+constexpr bool libstdcxx = false;
+#endif
+
+// Whether this processor has RDSEED or RDRAND.
+bool cpu_random_instructions() {
+#if defined(__x86_64__) || defined(__i386__)
+  unsigned a = 0, b = 0, c = 0, d = 0;
+  const bool rdrand = __get_cpuid(1, &a, &b, &c, &d) && (c & bit_RDRND) != 0;
+  const bool rdseed = __get_cpuid_count(7, 0, &a, &b, &c, &d) && (b & bit_RDSEED) != 0;
+  return rdrand || rdseed;
+#else
+  return false;
+#endif
+}
+
+random_failure run_without_random_source(const std::vector<std::string>& args) {
+  char log_name[] = "/tmp/shuffle_sort_random_XXXXXX";
+  close(mkstemp(log_name));
   run_options opt;
-  opt.preload = SHUFFLE_SORT_FAILING_RANDOM_DEVICE;
-  const outcome r = run({"20"}, opt);
-  EXPECT_EQ(r.status, 1);
+  opt.preload = SHUFFLE_SORT_FAILING_RANDOM_SOURCE;
+  opt.env.push_back(std::string("SHUFFLE_SORT_RANDOM_LOG=") + log_name);
+  random_failure f{run(args, opt), slurp(log_name), {}};
+  unlink(log_name);
+  if (f.run.status != 0) return f;
+  if (f.calls.find("arc4random") != std::string::npos) {
+    f.unprovokable =
+        "this build's std::random_device draws from the C library's arc4random, which has no "
+        "way to fail: glibc ends the process (SIGABRT) when it finds no random source";
+  }
+  if (libstdcxx && f.calls.empty() && cpu_random_instructions()) {
+    f.unprovokable =
+        "libstdc++'s std::random_device draws from the processor's RDSEED or RDRAND "
+        "instruction here, which nothing outside the processor can make fail";
+  }
+  return f;
+}
+
+TEST(Program, ReportsARandomSourceThatFails) {
+  const random_failure f = run_without_random_source({"20"});
+  if (!f.unprovokable.empty()) GTEST_SKIP() << f.unprovokable;
+  const outcome& r = f.run;
+  EXPECT_EQ(r.status, 1) << "refused: " << f.calls;
   EXPECT_EQ(r.signal, 0);
   EXPECT_EQ(r.err.rfind("shuffle_sort: cannot read the system random source: ", 0), 0u) << r.err;
+  EXPECT_GT(r.err.size(),
+            std::string("shuffle_sort: cannot read the system random source: \n").size())
+      << "no reason given";
   EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1);
-  EXPECT_EQ(r.out.find("Shuffle: \n"), std::string::npos);
+  EXPECT_EQ(r.out, "Raw: \n" + support::layout(support::sequence<long>(20), 16));
 }
-#endif
+
+// The program on a small stack, at a count large enough for every path of
+// the algorithms: no frame of its own may need much of it.
+TEST(Program, RunsOnASmallStack) {
+  const std::string emulator[] = {SHUFFLE_SORT_EMULATOR};
+  if (!emulator[0].empty()) {
+    GTEST_SKIP() << "qemu-user maps at least 32 pages of stack for the program, more than "
+                    "this test allows, whatever limit it is given";
+  }
+  run_options opt;
+  opt.stack_limit_kib = 64;
+  expect_run_of({"100000"}, 100000, opt);
+}
 
 // The manual page lists the error lines the program prints; each line the
 // program prints must be one of them, and each of them must be printed.
@@ -315,11 +420,8 @@ TEST(Program, ErrorLinesAreTheManualPages) {
   small.address_limit_kib = 400 * 1024;
   errors.push_back(run({"2000000000"}, small));
 #endif
-#ifdef SHUFFLE_SORT_FAILING_RANDOM_DEVICE
-  run_options no_random;
-  no_random.preload = SHUFFLE_SORT_FAILING_RANDOM_DEVICE;
-  errors.push_back(run({"3"}, no_random));
-#endif
+  const random_failure no_random = run_without_random_source({"3"});
+  if (no_random.unprovokable.empty()) errors.push_back(no_random.run);
   std::vector<bool> printed(forms.size());
   for (const auto& e : errors) {
     ASSERT_FALSE(e.err.empty());
@@ -331,11 +433,10 @@ TEST(Program, ErrorLinesAreTheManualPages) {
     EXPECT_TRUE(known) << "not in the manual: " << line;
   }
   for (std::size_t f = 0; f < forms.size(); ++f) {
-#if defined(SHUFFLE_SORT_SANITIZED) || !defined(SHUFFLE_SORT_FAILING_RANDOM_DEVICE)
-    if (texts[f].find("allocate") != std::string::npos ||
-        texts[f].find("random") != std::string::npos)
-      continue;
+#ifdef SHUFFLE_SORT_SANITIZED
+    if (texts[f].find("allocate") != std::string::npos) continue;
 #endif
+    if (!no_random.unprovokable.empty() && texts[f].find("random") != std::string::npos) continue;
     EXPECT_TRUE(printed[f]) << "never printed: " << texts[f];
   }
 }

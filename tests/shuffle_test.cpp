@@ -10,9 +10,11 @@
 #include <map>
 #include <numeric>
 #include <random>
+#include <stdexcept>
 #include <vector>
 
 #include "sequence_algorithms.hpp"
+#include "support.hpp"
 
 // Every allocation in this test program is counted, so a test can show that
 // a call makes none. Not inlined: GCC would otherwise see `new` paired with
@@ -61,12 +63,6 @@ struct constant_word {
   result_type word;
 };
 
-std::vector<long> one_to(long n) {
-  std::vector<long> v(static_cast<std::size_t>(n));
-  std::iota(v.begin(), v.end(), 1L);
-  return v;
-}
-
 // The textbook loop over the same bounded draw: Fisher-Yates from the back.
 template <class It, class G>
 void plain_shuffle(It begin, It end, G& g) {
@@ -82,69 +78,163 @@ TEST(Shuffling, SameOrderAsThePlainLoop) {
                  100'003L}) {
     counting<std::mt19937> g1{std::mt19937(static_cast<std::uint32_t>(n))};
     counting<std::mt19937> g2 = g1;
-    auto ours = one_to(n);
+    auto ours = support::sequence<long>(static_cast<std::size_t>(n));
     auto plain = ours;
     shuffling(ours.begin(), ours.end(), g1);
     plain_shuffle(plain.begin(), plain.end(), g2);
     EXPECT_EQ(ours, plain) << "n " << n;
     EXPECT_EQ(g1.calls, g2.calls) << "n " << n;
     std::sort(plain.begin(), plain.end());
-    EXPECT_EQ(plain, one_to(n)) << "n " << n;
+    EXPECT_EQ(plain, support::sequence<long>(static_cast<std::size_t>(n))) << "n " << n;
   }
 }
 
-// On std::mt19937 itself, large ranges draw its words from a copy of its
-// state: same permutation as the plain loop, and the engine ends in the
-// same state, from any position in its block of 624 words. The first size
-// is just below the one where that starts (and still draws ahead).
-TEST(Shuffling, Mt19937GoesOnAsIfDrawnDirectly) {
-  const long first = sequence_algorithms::detail::shuffle_words_min;
-  static_assert(sequence_algorithms::detail::shuffle_words_min * sizeof(long) >
-                sequence_algorithms::detail::shuffle_direct_bytes);
-  for (long n : {first - 1, first, 300'001L}) {
-    for (int before : {0, 1, 623, 624, 625}) {
-      std::mt19937 g1(static_cast<std::uint32_t>(n + before));
-      g1.discard(static_cast<unsigned long long>(before));
-      std::mt19937 g2 = g1;
-      auto ours = one_to(n);
-      auto plain = ours;
-      shuffling(ours.begin(), ours.end(), g1);
-      plain_shuffle(plain.begin(), plain.end(), g2);
-      EXPECT_EQ(ours, plain) << "n " << n << " after " << before;
-      EXPECT_TRUE(g1 == g2) << "n " << n << " after " << before;
-      EXPECT_EQ(g1(), g2()) << "n " << n << " after " << before;
+// The process's engine is MT19937: word for word std::mt19937's for the
+// same seed, across several twists, including the standard's required
+// 10000th word of a default-seeded engine.
+TEST(ProcessEngine, MatchesStdMt19937) {
+  using engine = sequence_algorithms::detail::mt19937_engine;
+  static_assert(std::uniform_random_bit_generator<engine>);
+  engine standard;
+  for (int i = 1; i < 10'000; ++i) standard();
+  EXPECT_EQ(standard(), 4123659995u);
+  for (std::uint32_t seed : {5489u, 0u, 1u, 42u, 0x80000000u, 0xffffffffu}) {
+    engine ours(seed);
+    std::mt19937 theirs(seed);
+    for (int i = 1; i <= 10'000; ++i) {
+      ASSERT_EQ(ours(), theirs()) << "seed " << seed << ", word " << i;
     }
   }
 }
 
-// The faster words are used only if this standard library's text for the
-// engine reads as expected; if it did not, the shuffle would still be right
-// but slow. So this checks that it does, from every kind of position.
-TEST(Shuffling, Mt19937StateIsTakenOnThisLibrary) {
-  using sequence_algorithms::detail::mt19937_text;
-  using sequence_algorithms::detail::mt19937_words;
-  for (int before : {0, 1, 311, 623, 624, 625, 1248}) {
-    std::mt19937 g(42);
-    g.discard(static_cast<unsigned long long>(before));
-    mt19937_words w{};
-    mt19937_text layout{};
-    ASSERT_TRUE(sequence_algorithms::detail::take_state(g, w, layout)) << "after " << before;
-    for (int i = 0; i < 2000; ++i) ASSERT_EQ(w(), g()) << "after " << before << ", word " << i;
+// The process's engine is seeded from the random device, not left at a
+// fixed seed: its next words appear nowhere near the start of the streams
+// that the default seed, or a seed of 0 or 1, would give. Every shuffle of
+// every run would otherwise be the same. It fails wrongly only if the random
+// device yields that very seed, or if 96 bits match by chance.
+TEST(ProcessEngine, IsSeededFromTheRandomDevice) {
+  auto copy = sequence_algorithms::process_rng();
+  using word = std::mt19937::result_type;
+  const word next[3] = {copy(), copy(), copy()};
+  constexpr int window = 1 << 16;  // far more words than this suite draws from it
+  for (std::uint32_t seed : {5489u, 0u, 1u}) {
+    std::mt19937 fixed(seed);
+    word last[3] = {fixed(), fixed(), fixed()};
+    for (int i = 0; i < window; ++i) {
+      ASSERT_FALSE(std::equal(last, last + 3, next))
+          << "the process's engine runs the stream of seed " << seed << " from word " << i;
+      last[0] = last[1];
+      last[1] = last[2];
+      last[2] = fixed();
+    }
   }
 }
 
-// Neither path of the shuffle allocates, nor does moving std::mt19937's
-// state through its text.
+// Shuffling with the process's engine type gives the permutation that
+// std::mt19937 with the same seed gives, and leaves the two engines at the
+// same next word, on both paths (drawn directly, and drawn ahead above 256
+// KiB, here 65536 ints) and from any position in the engine's block of 624
+// words.
+TEST(ProcessEngine, ShufflesAsStdMt19937) {
+  for (long n : {2L, 1000L, 65'536L, 65'537L, 300'001L}) {
+    for (int before : {0, 1, 623, 624, 625}) {
+      const auto seed = static_cast<std::uint32_t>(n + before);
+      sequence_algorithms::detail::mt19937_engine ours(seed);
+      std::mt19937 theirs(seed);
+      for (int i = 0; i < before; ++i) ours();
+      theirs.discard(static_cast<unsigned long long>(before));
+      std::vector<int> a(static_cast<std::size_t>(n));
+      std::iota(a.begin(), a.end(), 0);
+      auto b = a;
+      shuffling(a.begin(), a.end(), ours);
+      shuffling(b.begin(), b.end(), theirs);
+      EXPECT_EQ(a, b) << "n " << n << " after " << before;
+      EXPECT_EQ(ours(), theirs()) << "n " << n << " after " << before;
+    }
+  }
+}
+
+// The draw is the header's own, so a seeded engine gives this permutation
+// on every standard library (std::uniform_int_distribution differs between
+// them).
+TEST(ProcessEngine, SamePermutationOnEveryLibrary) {
+  sequence_algorithms::detail::mt19937_engine g(2024);
+  std::vector<int> v(16);
+  std::iota(v.begin(), v.end(), 1);
+  shuffling(v.begin(), v.end(), g);
+  EXPECT_EQ(v, (std::vector<int>{5, 8, 4, 15, 6, 13, 11, 2, 9, 1, 7, 3, 14, 16, 12, 10}));
+}
+
+// Replays a fixed list of words, and counts how many were taken.
+struct scripted {
+  using result_type = std::uint32_t;
+  static constexpr result_type min() { return 0; }
+  static constexpr result_type max() { return UINT32_MAX; }
+  result_type operator()() {
+    if (taken == words.size()) throw std::out_of_range("script exhausted");
+    return words[taken++];
+  }
+  std::vector<std::uint32_t> words;
+  std::size_t taken = 0;
+};
+
+// The inverse of an odd x modulo 2^32, by Newton's iteration.
+std::uint32_t inverse(std::uint32_t x) {
+  std::uint32_t y = x;  // correct to 3 bits; each step doubles them
+  for (int i = 0; i < 4; ++i) y *= 2u - x * y;
+  return y;
+}
+
+// The draw over [0, bound] maps word w to (w * range) / 2^32, range = bound
+// + 1, and must redraw the words whose low product half falls below 2^32 mod
+// range, or some values come up more often than others (by about range /
+// 2^32, too little for a statistical test to see). Words right on that
+// boundary show it: the one whose low half is one below the threshold is
+// redrawn, the one whose low half equals it is kept.
+TEST(BoundedDraw, RedrawsExactlyTheSurplusWords) {
+  for (std::int64_t bound : {std::int64_t{2}, std::int64_t{6}, std::int64_t{1'000'000},
+                             std::int64_t{0x80000000}, std::int64_t{0xfffffffe}}) {
+    const auto range = static_cast<std::uint32_t>(bound + 1);
+    ASSERT_EQ(range % 2, 1u);  // so that words with any low half exist
+    const auto threshold = static_cast<std::uint32_t>((std::uint64_t{1} << 32) % range);
+    const std::uint32_t redrawn = (threshold - 1) * inverse(range);
+    const std::uint32_t kept = threshold * inverse(range);
+    const auto value_of = [&](std::uint32_t w) {
+      return static_cast<std::int64_t>((std::uint64_t{w} * range) >> 32);
+    };
+
+    scripted g{{redrawn, 0u, kept}};
+    EXPECT_EQ(bounded(g, bound), value_of(kept)) << "bound " << bound;
+    EXPECT_EQ(g.taken, 3u) << "bound " << bound;
+    scripted h{{kept}};
+    EXPECT_EQ(bounded(h, bound), value_of(kept)) << "bound " << bound;
+    EXPECT_EQ(h.taken, 1u) << "bound " << bound;
+    if (bound <= INT32_MAX) {  // the same in a 32-bit difference type
+      scripted i{{redrawn, kept}};
+      EXPECT_EQ(bounded(i, static_cast<std::int32_t>(bound)), value_of(kept)) << "bound " << bound;
+      EXPECT_EQ(i.taken, 2u) << "bound " << bound;
+    }
+  }
+  // Past 32 bits, a draw takes two words, high first, and redraws values
+  // above the bound: one above it is redrawn, the bound itself kept.
+  const std::int64_t wide = (std::int64_t{1} << 33) + 5;
+  scripted g{{2u, 6u, 2u, 5u}};
+  EXPECT_EQ(bounded(g, wide), wide);
+  EXPECT_EQ(g.taken, 4u);
+}
+
+// Neither path of the shuffle allocates, with the process's engine (a copy,
+// on the large range, to leave the process's stream short) or another one.
 TEST(Shuffling, AllocatesNothing) {
-  std::mt19937 g(3);
+  auto process = sequence_algorithms::process_rng();
   counting<std::mt19937> other{std::mt19937(3)};
   const long start = allocations.load();
-  auto v = one_to(300'000);
+  auto v = support::sequence<long>(300'000);
   ASSERT_GT(allocations.load(), start);  // the count does see allocations
   const long before = allocations.load();
-  shuffling(v.begin(), v.begin() + 1000, g);
-  shuffling(v.begin(), v.end(), g);
+  shuffling(v.begin(), v.begin() + 1000);
   shuffling(v.begin(), v.end(), other);
+  shuffling(v.begin(), v.end(), process);
   EXPECT_EQ(allocations.load(), before);
 }
 
@@ -242,8 +332,8 @@ TEST(Shuffling, AnyRangeAnyEngine) {
 // whatever the iterator type: replaying a copy of it reproduces both calls,
 // and a second call continues where the first one stopped.
 TEST(Shuffling, ProcessEngineIsSharedAndContinues) {
-  std::mt19937 replay = sequence_algorithms::process_rng();
-  auto v = one_to(1000);
+  auto replay = sequence_algorithms::process_rng();
+  auto v = support::sequence<long>(1000);
   std::deque<int> d(500);
   std::iota(d.begin(), d.end(), 0);
   auto v2 = v;

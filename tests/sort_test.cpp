@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <deque>
 #include <functional>
 #include <limits>
@@ -19,6 +20,16 @@
 #include "support.hpp"
 
 namespace {
+
+// SEQUENCE_ALGORITHMS_TEST_SCALAR=1 switches the vector path off for the
+// whole run, so that CTest runs the sort tests once more on the scalar code
+// even on a machine with vector instructions.
+const bool scalar_run = [] {
+  const char* v = std::getenv("SEQUENCE_ALGORITHMS_TEST_SCALAR");
+  const bool on = v != nullptr && *v != '\0' && *v != '0';
+  if (on) sequence_algorithms::detail::vector_switch() = false;
+  return on;
+}();
 
 using sequence_algorithms::insert_sort;
 using sequence_algorithms::isort;
@@ -160,6 +171,49 @@ TEST(InsertSort, ComparisonsAndStability) {
           return a.key < b.key || (a.key == b.key && a.tag < b.tag);
         });
     ASSERT_TRUE(stable);
+  }
+}
+
+// Integer keys under `<` take the vector partition and insertion where the
+// machine has them: the result must be the scalar sort's, element for
+// element, at every size up to 300 and a few larger ones, on every pattern.
+template <class T>
+class VectorPath : public testing::Test {};
+using key_types = testing::Types<std::int8_t, std::uint8_t, std::int16_t, std::uint16_t,
+                                 std::int32_t, std::uint32_t, std::int64_t, std::uint64_t>;
+TYPED_TEST_SUITE(VectorPath, key_types);
+
+TYPED_TEST(VectorPath, SortsAsTheScalarPath) {
+  using T = TypeParam;
+  if (scalar_run || !sequence_algorithms::detail::vector_enabled()) {
+    GTEST_SKIP() << "the vector path is off in this run or absent on this machine";
+  }
+  std::mt19937 g(31);
+  std::vector<int> sizes;
+  for (int n = 0; n <= 300; ++n) sizes.push_back(n);
+  sizes.insert(sizes.end(), {1000, 4099, 100'000});
+  for (const char* name : patterns) {
+    for (int n : sizes) {
+      std::vector<T> v;
+      for (int k : pattern(name, n, g)) {
+        // Spread the keys over the type's whole range, extremes included.
+        v.push_back(static_cast<T>(static_cast<std::uint64_t>(static_cast<std::int64_t>(k)) *
+                                   0x9E3779B97F4A7C15u));
+      }
+      auto scalar = v;
+      sequence_algorithms::detail::vector_switch() = false;
+      isort(scalar);
+      sequence_algorithms::detail::vector_switch() = true;
+      auto vector = v;
+      isort(vector);
+      ASSERT_EQ(vector, scalar) << name << " of " << n;
+      ASSERT_TRUE(std::is_sorted(vector.begin(), vector.end())) << name << " of " << n;
+      if (n <= 32) {
+        auto inserted = v;
+        insert_sort(inserted.begin(), inserted.end());
+        ASSERT_EQ(inserted, scalar) << "insert_sort, " << name << " of " << n;
+      }
+    }
   }
 }
 
@@ -462,6 +516,22 @@ TEST(Sorting, EqualKeysCostLinearTime) {
     isort(v.begin(), v.end());
     EXPECT_LT(static_cast<double>(only_less::comparisons), in.per_element * in.n) << in.name;
     EXPECT_TRUE(std::is_sorted(v.begin(), v.end()));
+  }
+}
+
+// Ranges that are sorted, or sorted but for a few elements appended, are
+// finished in linear time: a scan, then a bounded insertion of the tail.
+TEST(Sorting, NearlySortedCostsLinearTime) {
+  std::mt19937 g(9);
+  const int n = 100'000;
+  for (const char* name : {"ascending", "descending", "equal", "push_front", "push_middle"}) {
+    const auto keys = pattern(name, n, g);
+    std::vector<only_less> v(keys.size());
+    for (std::size_t i = 0; i < keys.size(); ++i) v[i] = {keys[i], 0};
+    only_less::comparisons = 0;
+    isort(v.begin(), v.end());
+    EXPECT_LT(only_less::comparisons, 3 * n) << name;
+    EXPECT_TRUE(std::is_sorted(v.begin(), v.end())) << name;
   }
 }
 

@@ -1,12 +1,14 @@
-// Inputs shared by the tests: the sequence first, first + 1, ..., and the
-// named patterns that sorts are tried on.
+// What the tests share: the sequence first, first + 1, ..., the named
+// patterns that sorts are tried on, and the listing's layout written plainly.
 #ifndef SHUFFLE_SORT_TESTS_SUPPORT_HPP
 #define SHUFFLE_SORT_TESTS_SUPPORT_HPP
 
 #include <algorithm>
 #include <cstddef>
 #include <numeric>
+#include <ostream>
 #include <random>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -66,6 +68,24 @@ inline std::vector<int> pattern(const std::string& name, int n, std::mt19937& g)
     for (int i = 0; i < n; i += 1000) std::sort(v.begin() + i, v.begin() + std::min(n, i + 1000));
   }
   return v;
+}
+
+// The listing's layout rule, written plainly: every value as `format`
+// writes it (a default stream if none), followed by a line feed when its
+// 1-based position is a multiple of per_line and by a space otherwise, then
+// one closing line feed.
+template <class T>
+std::string layout(const std::vector<T>& values, int per_line,
+                   const std::ostream* format = nullptr) {
+  std::ostringstream out;
+  if (format != nullptr) out.copyfmt(*format);
+  for (std::size_t p = 0; p < values.size(); ++p) {
+    out << values[p];
+    const bool line_end = per_line != 0 && (static_cast<long long>(p) + 1) % per_line == 0;
+    out << (line_end ? '\n' : ' ');
+  }
+  out << '\n';
+  return out.str();
 }
 
 }  // namespace support

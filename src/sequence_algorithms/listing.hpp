@@ -4,6 +4,7 @@
 
 #include <array>
 #include <bit>
+#include <cassert>
 #include <charconv>
 #include <concepts>
 #include <cstddef>
@@ -24,10 +25,6 @@ concept listable_iterator = std::input_iterator<It> &&
 };
 
 namespace detail {
-
-// Output is formatted into this stack buffer and handed to the stream in
-// blocks: one write per block instead of one formatted insertion per value.
-inline constexpr std::size_t list_buffer_size = std::size_t{16} * 1024;
 
 // Integer types that `<<` prints as decimal numbers; character types and
 // bool print otherwise and take the stream path.
@@ -79,6 +76,9 @@ void list_streamed(std::ostream& out, It begin, It end, std::int64_t width) {
 // and scratch on the word path.
 inline constexpr std::size_t value_room = 21;
 
+// Magnitudes below this have at most eight digits, one 8-byte word of them.
+inline constexpr std::uint32_t word_limit = 100000000;
+
 // The decimal digits of 0 ... 99, two characters each.
 inline constexpr char digit_pairs[] =
     "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
@@ -88,9 +88,10 @@ inline constexpr char digit_pairs[] =
 // The four decimal digits of 0 ... 9999, as the bytes of a 32-bit word with
 // the most significant digit in the lowest byte (first in memory on a
 // little-endian machine). The bytes hold 0 ... 9, not characters, so that
-// leading zeros are zero bytes a bit count can find. 40 KB: one lookup does
-// the work of a dozen multiplications, shifts and masks per four digits; it
-// cut the listing's time by a third against splitting the digits in a word.
+// leading zeros are zero bytes a bit count can find. Its 40 KB buy one
+// lookup where splitting the digits in a word takes a dozen
+// multiplications, shifts and masks per four digits, and the listing is
+// bound by the work per value, not by the cache.
 inline constexpr auto digit_quads = [] {
   std::array<std::uint32_t, 10000> quads{};
   for (std::uint32_t i = 0; i < 10000; ++i) {
@@ -99,98 +100,149 @@ inline constexpr auto digit_quads = [] {
   return quads;
 }();
 
-// The eight decimal digits of v < 10^8 as the bytes of a word, laid out as
-// in digit_quads.
+// The eight decimal digits of v < word_limit as the bytes of a word, laid
+// out as in digit_quads.
 inline std::uint64_t digits8(std::uint32_t v) {
   return digit_quads[v / 10000] | std::uint64_t{digit_quads[v % 10000]} << 32;
 }
 
-// Writes v in decimal at out, plus up to 7 bytes of scratch after the
-// digits (the caller keeps that room and later overwrites them); returns the
-// end of the digits. Leading zeros are dropped by a shift, so there is no
-// loop over the digits and no branch on their count below 10^8.
-inline char* write_u32(char* out, std::uint32_t v) {
-  constexpr std::uint64_t zeros = 0x3030303030303030;  // '0' in every byte
-  if (v >= 100000000) [[unlikely]] {
-    const std::uint32_t top = v / 100000000;  // at most 42
+// A value taken apart for write_decimal: its sign, its magnitude and, when
+// that is below word_limit, its digits. Taking a value apart reads the
+// tables and stores nothing, so the listing can do it one value ahead.
+// to_decimal and write_decimal are declared inline: GCC gives a function
+// template that is not a smaller inlining budget, and left them as calls
+// through memory, several times slower.
+template <class U>
+struct decimal {
+  U magnitude;
+  std::uint64_t digits;  // digits8(magnitude) if magnitude < word_limit
+  bool negative;
+};
+
+// Takes v apart for write_decimal.
+template <class T>
+inline decimal<std::make_unsigned_t<T>> to_decimal(T v) {
+  using U = std::make_unsigned_t<T>;
+  decimal<U> d{static_cast<U>(v), 0, false};
+  if constexpr (std::is_signed_v<T>) {
+    // Branch-free, so that mixed signs cost no mispredictions; unsigned
+    // negation gives the magnitude of the most negative value too.
+    d.negative = v < 0;
+    if (d.negative) d.magnitude = static_cast<U>(U{0} - d.magnitude);
+  }
+  if constexpr (std::endian::native == std::endian::little) {
+    if (d.magnitude < word_limit) [[likely]] {
+      d.digits = digits8(static_cast<std::uint32_t>(d.magnitude));
+    }
+  }
+  return d;
+}
+
+// Writes m >= word_limit in decimal at out and returns the end of the text.
+template <class U>
+char* write_wide(char* out, U m) {
+  if constexpr (sizeof(U) <= sizeof(std::uint32_t)) {
+    constexpr std::uint64_t zeros = 0x3030303030303030;           // '0' in every byte
+    const auto top = static_cast<std::uint32_t>(m / word_limit);  // at most 42
     if (top >= 10) {
       std::memcpy(out, digit_pairs + std::size_t{2} * top, 2);
       out += 2;
     } else {
       *out++ = static_cast<char>('0' + top);
     }
-    const std::uint64_t w = digits8(v % 100000000) + zeros;
+    const std::uint64_t w = digits8(static_cast<std::uint32_t>(m % word_limit)) + zeros;
     std::memcpy(out, &w, 8);
     return out + 8;
-  }
-  const std::uint64_t d = digits8(v);
-  // Leading zeros are the zero bytes at the low end; the last digit always
-  // stays. `skip` counts them in bits, a multiple of 8.
-  const int skip = std::countr_zero(d | (std::uint64_t{1} << 56)) & ~7;
-  const std::uint64_t w = (d + zeros) >> skip;
-  std::memcpy(out, &w, 8);
-  return out + 8 - skip / 8;
-}
-
-// Writes v in decimal at out, as `<<` prints it with default formatting,
-// and returns the end of the text; up to value_room bytes may be written.
-// 64-bit values below 10^8 in magnitude, the common case, take the 32-bit
-// path too.
-template <class T>
-char* write_decimal(char* out, T v) {
-  if constexpr (std::endian::native == std::endian::little) {
-    using U = std::make_unsigned_t<T>;
-    auto magnitude = static_cast<U>(v);
-    if constexpr (std::is_signed_v<T>) {
-      // Branch-free, so that mixed signs cost no mispredictions; unsigned
-      // negation gives the magnitude of the most negative value too.
-      *out = '-';
-      out += v < 0;
-      if (v < 0) magnitude = static_cast<U>(U{0} - magnitude);
-    }
-    if constexpr (sizeof(T) <= sizeof(std::uint32_t)) {
-      return write_u32(out, static_cast<std::uint32_t>(magnitude));
-    } else {
-      if (magnitude < 100000000) return write_u32(out, static_cast<std::uint32_t>(magnitude));
-      return std::to_chars(out, out + value_room, magnitude).ptr;
-    }
   } else {
-    return std::to_chars(out, out + value_room, v).ptr;
+    return std::to_chars(out, out + value_room, m).ptr;
   }
 }
 
-// Values read from the range per round of formatting. Each round first
-// copies its values into a local array, then formats from there: with the
-// reads of a large range in the same loop as the length-dependent stores,
-// the listing ran at half the speed (measured at 10^7 values), so the two
-// are kept apart.
+// Writes the value d was taken from in decimal at out, as `<<` prints it
+// with default formatting, and returns the end of the text. Up to
+// value_room bytes may be written: below word_limit, a whole word whose
+// bytes past the digits are scratch (the caller keeps that room and later
+// overwrites them). Leading zeros are dropped by a shift, so there is no
+// loop over the digits and no branch on their count below word_limit.
+template <class U>
+inline char* write_decimal(char* out, const decimal<U>& d) {
+  // Branch-free, as in to_decimal.
+  *out = '-';
+  out += d.negative;
+  if constexpr (std::endian::native == std::endian::little) {
+    if (d.magnitude >= word_limit) [[unlikely]]
+      return write_wide(out, d.magnitude);
+    constexpr std::uint64_t zeros = 0x3030303030303030;  // '0' in every byte
+    // Leading zeros are the zero bytes at the low end; the last digit always
+    // stays. `skip` counts them in bits, a multiple of 8.
+    const unsigned skip =
+        static_cast<unsigned>(std::countr_zero(d.digits | (std::uint64_t{1} << 56))) & ~7u;
+    const std::uint64_t w = (d.digits + zeros) >> skip;
+    std::memcpy(out, &w, 8);
+    return out + 8 - skip / 8;
+  } else {
+    return std::to_chars(out, out + value_room, d.magnitude).ptr;
+  }
+}
+
+// Values formatted per round, at most; each round checks the buffer's room
+// once, for this many of the widest values.
 inline constexpr std::ptrdiff_t list_batch = 64;
+
+// Bytes a round may write: the widest value and its separator, list_batch
+// times.
+inline constexpr std::ptrdiff_t round_room = list_batch * (value_room + 1);
+
+// The text is formatted into a buffer on the stack and handed to the
+// stream in blocks: one write per block instead of one formatted insertion
+// per value. The buffer is small enough to keep every public function's
+// frame well within a small thread stack; how the stream passes the blocks
+// on to the system is the stream's own business (the program gives
+// standard output a large buffer for that).
+inline constexpr std::size_t stack_buffer_size = 4096;
+static_assert(round_room <= static_cast<std::ptrdiff_t>(stack_buffer_size));
 
 // Same bytes as list_streamed for decimal integers, formatted without the
 // stream. Each round takes at most list_batch values and never crosses a
 // line end, so a value is followed by a space and only the round's last
-// one may need a line feed instead.
+// one may need a line feed instead. Values are read straight from the
+// range: staging a round in a local array first made the reloads from it
+// wait on the stores of text before them in Clang's code, several times
+// slower there.
 template <class It>
 void list_integers(std::ostream& out, It begin, It end, std::int64_t width) {
   using T = std::iter_value_t<It>;
-  constexpr std::ptrdiff_t longest = value_room + 1;  // and the separator
-  char buf[list_buffer_size];
-  T values[list_batch];
+  char buf[stack_buffer_size];
+  char* const buf_end = buf + sizeof buf;
   char* pos = buf;
   std::int64_t left = width;  // values still to come on this line
   while (begin != end) {
     std::ptrdiff_t n = list_batch;
     if (width != 0 && left < n) n = static_cast<std::ptrdiff_t>(left);
-    if (buf + sizeof buf - pos < n * longest) {
+    if (buf_end - pos < round_room) {
       if (!out.write(buf, pos - buf)) return;
       pos = buf;
     }
-    std::ptrdiff_t got = 0;
-    for (; got < n && begin != end; ++got, ++begin) values[got] = *begin;
-    for (std::ptrdiff_t i = 0; i < got; ++i) {
-      pos = write_decimal(pos, values[i]);
+    // Each value is taken apart before the text of the one before it is
+    // stored. Taken apart after that store, its table reads were held back
+    // behind it, and the store's place waits on the length of the value
+    // before: the values went through one at a time instead of overlapping,
+    // markedly slower on both compilers.
+    constexpr bool sized = std::sized_sentinel_for<It, It>;
+    if constexpr (sized) {
+      if (end - begin < n) n = static_cast<std::ptrdiff_t>(end - begin);
+    }
+    auto ahead = to_decimal(static_cast<T>(*begin));
+    std::ptrdiff_t got = 1;
+    for (++begin; got < n && (sized || begin != end); ++got, ++begin) {
+      const auto current = ahead;
+      ahead = to_decimal(static_cast<T>(*begin));
+      pos = write_decimal(pos, current);
       *pos++ = ' ';
     }
+    pos = write_decimal(pos, ahead);
+    *pos++ = ' ';
+    assert(pos <= buf_end && "a round wrote more than the room it checked for");
     if (width != 0 && (left -= got) == 0) {
       pos[-1] = '\n';
       left = width;

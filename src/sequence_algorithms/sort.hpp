@@ -23,6 +23,8 @@
 #include <type_traits>
 #include <utility>
 
+#include "vector.hpp"
+
 namespace sequence_algorithms {
 
 // `a < b` is all the default comparison asks of an element type: no ==, no >.
@@ -63,6 +65,7 @@ namespace detail {
 
 // Ranges of at most this many elements are finished by insertion sort.
 inline constexpr std::ptrdiff_t insertion_limit = 32;
+static_assert(insertion_limit <= vector_insertion_limit, "leaves must fit the vector insertion");
 
 // Above this size the pivot is a median of three medians of three, which
 // resists organ-pipe and other patterned inputs better than one median.
@@ -93,6 +96,22 @@ struct projected_less {
   }
 };
 
+// Comparisons that order integer keys exactly as `<` does.
+template <class Comp, class T>
+inline constexpr bool plain_less =
+    std::same_as<Comp, less> || std::same_as<Comp, std::less<>> ||
+    std::same_as<Comp, std::less<T>> || std::same_as<Comp, std::ranges::less>;
+
+// Ranges that the vector layer may partition and insertion-sort in place of
+// the scalar code: contiguous integer keys, unprojected, under `<`. On such
+// keys equal values cannot be told apart, so the result is the same.
+template <class It, class Lt>
+inline constexpr bool vector_path = false;
+template <class It, class Comp>
+inline constexpr bool vector_path<It, projected_less<Comp, std::identity>> =
+    std::contiguous_iterator<It>&& vector_key<std::iter_value_t<It>>&&
+        plain_less<Comp, std::iter_value_t<It>>;
+
 // True when comparing two elements of It by `lt` cannot throw.
 template <class It, class Lt>
 inline constexpr bool nothrow_less = noexcept(std::declval<const Lt&>()(
@@ -111,13 +130,16 @@ inline constexpr bool nothrow_moves = std::is_nothrow_move_constructible_v<std::
 // copies: trivially copied, small, compared without throwing. Where a
 // comparison may throw, every partition moves elements by swaps alone, so an
 // exception leaves the range a permutation of its elements.
+// clang-format off
 template <class It, class Lt>
 concept branch_free_value =
+    nothrow_less<It, Lt> &&
     std::is_trivially_copyable_v<std::iter_value_t<It>> &&
-        std::is_copy_constructible_v<std::iter_value_t<It>> &&
-        std::is_copy_assignable_v<std::iter_value_t<It>> &&
-        sizeof(std::iter_value_t<It>) <= 2 * sizeof(void*) &&
-    std::same_as<std::iter_reference_t<It>, std::iter_value_t<It>&>&& nothrow_less<It, Lt>;
+    std::is_copy_constructible_v<std::iter_value_t<It>> &&
+    std::is_copy_assignable_v<std::iter_value_t<It>> &&
+    sizeof(std::iter_value_t<It>) <= 2 * sizeof(void*) &&
+    std::same_as<std::iter_reference_t<It>, std::iter_value_t<It>&>;
+// clang-format on
 
 // ---------------------------------------------------------------- insertion
 
@@ -172,6 +194,12 @@ bool insert_tail(It begin, It first, It end, Lt& lt, std::iter_difference_t<It> 
 template <class It, class Lt>
 void insert_all(It begin, It end, Lt& lt) {
   if (end - begin < 2) return;
+  if constexpr (vector_path<It, Lt>) {
+    if (end - begin <= vector_insertion_limit && vector_enabled()) {
+      vector_insert_sort(std::to_address(begin), end - begin);
+      return;
+    }
+  }
   insert_tail<false>(begin, begin + 1, end, lt, 0);
 }
 
@@ -222,9 +250,21 @@ template <class It, class Lt>
 bool finish_presorted(It begin, It end, Lt& lt) {
   const auto n = end - begin;
   It i = begin + 1;
+  if constexpr (branch_free_value<It, Lt>) {
+    // Four cheap comparisons a step, with no branch between them.
+    while (end - i >= 4 && !(lt(i[0], i[-1]) | lt(i[1], i[0]) | lt(i[2], i[1]) | lt(i[3], i[2]))) {
+      i += 4;
+    }
+  }
   while (i != end && !lt(*i, *(i - 1))) ++i;
   if (i == end) return true;
   if (i == begin + 1) {
+    if constexpr (branch_free_value<It, Lt>) {
+      while (end - i >= 4 &&
+             !(lt(i[-1], i[0]) | lt(i[0], i[1]) | lt(i[1], i[2]) | lt(i[2], i[3]))) {
+        i += 4;
+      }
+    }
     while (i != end && !lt(*(i - 1), *i)) ++i;
     if (i != end) return false;
     std::ranges::reverse(begin, end);
@@ -343,7 +383,7 @@ std::ptrdiff_t partition_fulcrum(T* a, std::ptrdiff_t n, Pred goes_left) {
   // The gaps: free slots before the next unread value in front, and after
   // the next unread value at the back.
   const auto left_gap = [&] { return front - (a + l); };
-  const auto right_gap = [&] { return (right + l) - back; };
+  [[maybe_unused]] const auto right_gap = [&] { return (right + l) - back; };
 
   for (std::ptrdiff_t blocks = n / block - 2 * edge / block; blocks > 0;) {
     assert(left_gap() >= 0 && right_gap() >= 0 && left_gap() + right_gap() == 2 * edge);
@@ -436,6 +476,14 @@ split_point<It> partition_right(It begin, It end, Lt& lt, data_shape shape) {
   using T = std::iter_value_t<It>;
   std::iter_difference_t<It> l = 0;
   bool untouched = false;
+  if constexpr (vector_path<It, Lt>) {
+    if (shape == data_shape::shuffled && vector_enabled()) {
+      l = vector_partition(std::to_address(begin + 1), end - (begin + 1), *begin, false);
+      const It s = begin + l;
+      std::ranges::iter_swap(begin, s);
+      return {s, false};
+    }
+  }
   if constexpr (branch_free_value<It, Lt>) {
     const T pivot = *begin;
     l = split<It, Lt>(
@@ -456,6 +504,12 @@ template <class It, class Lt>
 It partition_left(It begin, It end, Lt& lt, data_shape shape) {
   using T = std::iter_value_t<It>;
   bool untouched = false;
+  if constexpr (vector_path<It, Lt>) {
+    if (shape == data_shape::shuffled && vector_enabled()) {
+      return begin + 1 +
+             vector_partition(std::to_address(begin + 1), end - (begin + 1), *begin, true);
+    }
+  }
   if constexpr (branch_free_value<It, Lt>) {
     const T pivot = *begin;
     return begin + 1 +

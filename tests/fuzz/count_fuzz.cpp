@@ -4,13 +4,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <iostream>
 #include <string>
-#include <vector>
 
-#define main shuffle_sort_main
-#include "main.cpp"
-#undef main
+#include "count.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   // An argument ends at its first NUL, as in argv.

@@ -1,0 +1,41 @@
+# Installs a build tree into PREFIX and checks what lands there: the program
+# (run once, through EMULATOR under a cross build), the manual page, the
+# CMake package, and the umbrella header with every header beside it.
+#   cmake -DBUILD=dir -DSOURCE=dir -DPREFIX=dir -DBINDIR=.. -DINCLUDEDIR=..
+#         -DMANDIR=.. -DLIBDIR=.. [-DEMULATOR=command;args] -P check_install.cmake
+file(REMOVE_RECURSE ${PREFIX})
+execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD} --prefix ${PREFIX} COMMAND_ERROR_IS_FATAL ANY)
+
+set(expected
+  ${BINDIR}/shuffle_sort
+  ${MANDIR}/man1/shuffle_sort.1
+  ${INCLUDEDIR}/sequence_algorithms.hpp
+  ${LIBDIR}/cmake/shuffle_sort/shuffle_sortConfig.cmake
+  ${LIBDIR}/cmake/shuffle_sort/shuffle_sortConfigVersion.cmake
+  ${LIBDIR}/cmake/shuffle_sort/shuffle_sortTargets.cmake)
+file(GLOB headers RELATIVE ${SOURCE}/src ${SOURCE}/src/sequence_algorithms/*.hpp)
+if(NOT headers)
+  message(FATAL_ERROR "no headers under ${SOURCE}/src/sequence_algorithms")
+endif()
+foreach(header IN LISTS headers)
+  list(APPEND expected ${INCLUDEDIR}/${header})
+endforeach()
+foreach(file IN LISTS expected)
+  if(NOT EXISTS ${PREFIX}/${file})
+    message(SEND_ERROR "not installed: ${file}")
+  endif()
+endforeach()
+# Nothing more under include/ than the sources hold.
+file(GLOB_RECURSE installed RELATIVE ${PREFIX}/${INCLUDEDIR} ${PREFIX}/${INCLUDEDIR}/*)
+list(LENGTH installed installed_count)
+list(LENGTH headers header_count)
+math(EXPR header_count "${header_count} + 1")
+if(NOT installed_count EQUAL header_count)
+  message(SEND_ERROR "installed headers (${installed}) are not the umbrella header and ${headers}")
+endif()
+
+execute_process(COMMAND ${EMULATOR} ${PREFIX}/${BINDIR}/shuffle_sort 3
+  RESULT_VARIABLE status OUTPUT_VARIABLE out)
+if(NOT status EQUAL 0 OR NOT out MATCHES "^Raw: \n1 2 3 \nShuffle: \n")
+  message(SEND_ERROR "the installed program failed (${status}):\n${out}")
+endif()

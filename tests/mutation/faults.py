@@ -1,0 +1,114 @@
+"""Faults a developer could plausibly make, as edits of the source, each
+with the tests that should catch it (a test name or a prefix of one;
+"(the build)" when the fault cannot compile)."""
+
+SORT = "src/sequence_algorithms/sort.hpp"
+SHUFFLE = "src/sequence_algorithms/shuffle.hpp"
+LISTING = "src/sequence_algorithms/listing.hpp"
+MAIN = "src/main.cpp"
+
+FAULTS = [
+    {
+        "name": "sort: insertion cutoff at 31",
+        "edits": [(SORT, "insertion_limit = 32;", "insertion_limit = 31;")],
+        "caught_by": ["InsertSort.ComparisonsAndStability"],
+    },
+    {
+        "name": "sort: insertion cutoff at 33",
+        "edits": [(SORT, "insertion_limit = 32;", "insertion_limit = 33;")],
+        "caught_by": ["InsertSort.ComparisonsAndStability"],
+    },
+    {
+        "name": "sort: equal keys not gathered",
+        "edits": [(SORT, "if (!state.leftmost && !lt(*(begin - 1), *begin)) {",
+                   "if (false && !state.leftmost && !lt(*(begin - 1), *begin)) {")],
+        "caught_by": ["Sorting.EqualKeysCostLinearTime"],
+    },
+    {
+        "name": "sort: recursion into the longer part",
+        "edits": [(SORT, "    if (s - begin < end - (s + 1)) {\n      sort_range(begin, s, lt, state);",
+                   "    if (s - begin > end - (s + 1)) {\n      sort_range(begin, s, lt, state);")],
+        "caught_by": ["Sorting.RecursionDepthStaysLogarithmic", "Sorting.LargePatternsOnASmallStack"],
+    },
+    {
+        "name": "sort: no selected pivot after a bad split",
+        "edits": [(SORT, "    if (state.after_bad_split) choose_pivot_by_selection(begin, end, lt);\n", "")],
+        "caught_by": ["Sorting.DefeatsTheQuicksortAdversary"],
+    },
+    {
+        "name": "sort: the raw comparison result counted as an index step",
+        "edits": [(SORT, "    left += goes_left(v) ? 1 : 0;", "    left += static_cast<D>(goes_left(v));"),
+                  (SORT, "  left += goes_left(lifted) ? 1 : 0;", "  left += static_cast<D>(goes_left(lifted));"),
+                  (SORT, "  bool operator()(A&& a, B&& b) const\n", "  decltype(auto) operator()(A&& a, B&& b) const\n"),
+                  (SORT, "    return static_cast<bool>(std::invoke(comp,", "    return (std::invoke(comp,")],
+        "caught_by": ["ElementTypes.SortedLikeStdSort<(anonymous namespace)::int_less>"],
+    },
+    {
+        "name": "sort: insertion holds its element without putting it back on a throw",
+        "edits": [(SORT, "  ~held_element() { *hole = std::move(value); }",
+                   "  ~held_element() { if (std::uncaught_exceptions() == 0) *hole = std::move(value); }")],
+        "caught_by": ["Sorting.KeepsEveryElementWhenTheComparisonThrows"],
+    },
+    {
+        "name": "sort: values held aside whatever the comparison may throw",
+        "edits": [(SORT, "    nothrow_less<It, Lt> &&\n    std::is_trivially_copyable_v", "    std::is_trivially_copyable_v")],
+        "caught_by": ["Sorting.KeepsEveryElementWhenTheComparisonThrows"],
+    },
+    {
+        "name": "sort: fulcrum holds values in an array of the element type",
+        "edits": [(SORT, "  slot<T> aside[2 * edge];", "  T aside_values[2 * edge];\n  slot<T> aside[2 * edge];\n  (void)aside_values;")],
+        "caught_by": ["(the build)"],
+    },
+    {
+        "name": "sort: the two-cursor scan runs past its end",
+        "edits": [(SORT, "    while (first != last && goes_left(*first)) ++first;",
+                   "    while (goes_left(*first)) ++first;")],
+        "preset": "asan",
+        "caught_by": ["Sorting."],
+    },
+    {
+        "name": "shuffle: the engine never seeded from the random device",
+        "edits": [(SHUFFLE, "  static detail::mt19937_engine rng(rd());",
+                   "  static detail::mt19937_engine rng;\n  (void)rd;")],
+        "caught_by": ["ProcessEngine.IsSeededFromTheRandomDevice"],
+    },
+    {
+        "name": "shuffle: the bounded draw without its rejection step",
+        "edits": [(SHUFFLE, "        while (static_cast<std::uint32_t>(m) < surplus) {",
+                   "        while (false && static_cast<std::uint32_t>(m) < surplus) {")],
+        "caught_by": ["BoundedDraw.RedrawsExactlyTheSurplusWords"],
+    },
+    {
+        "name": "program: the write of the sorted listing not checked",
+        "edits": [(MAIN, '  if (!list("Sorted: \\n", seq)) return write_failed(errno);', '  list("Sorted: \\n", seq);')],
+        "caught_by": ["Program.ReportsOutputThatCannotBeWritten"],
+    },
+    {
+        "name": "listing: a round's room sized for 12 bytes a value",
+        "edits": [(LISTING, "round_room = list_batch * (value_room + 1);", "round_room = list_batch * 12;")],
+        "caught_by": ["Displaying."],
+    },
+    {
+        "name": "listing: the magnitude of a negative value as -v",
+        "edits": [(LISTING, "    if (d.negative) d.magnitude = static_cast<U>(U{0} - d.magnitude);",
+                   "    if (d.negative) d.magnitude = static_cast<U>(-v);")],
+        "preset": "asan",
+        "caught_by": ["Displaying."],
+    },
+    {
+        "name": "listing: the stream path breaks lines at a width of 0",
+        "edits": [(LISTING, "    if (--left == 0) {", "    if (--left <= 0) {")],
+        "caught_by": ["Displaying.LayoutTable"],
+    },
+    {
+        "name": "sort: a sorted range with a short unsorted tail is partitioned",
+        "edits": [(SORT, "  if (end - i > n / unbalanced_ratio) return false;", "  return false;")],
+        "caught_by": ["Sorting.NearlySortedCostsLinearTime"],
+    },
+    {
+        "name": "sort: the vector path taken for a comparison it does not implement",
+        "edits": [(SORT, "std::same_as<Comp, std::ranges::less>;",
+                   "std::same_as<Comp, std::ranges::less> || std::same_as<Comp, std::greater<>>;")],
+        "caught_by": ["Sorting.ComparisonProjectionAndRangeForms"],
+    },
+]

@@ -1,0 +1,202 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "sequence_algorithms.hpp"
+#include "sequence_algorithms/vector.hpp"
+
+// Under AddressSanitizer the slots around a range are poisoned, so that a
+// read outside it fails as surely as a write.
+#if defined(__SANITIZE_ADDRESS__)
+#define VECTOR_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VECTOR_TEST_ASAN 1
+#endif
+#endif
+#if defined(VECTOR_TEST_ASAN)
+#include <sanitizer/asan_interface.h>
+#else
+#define ASAN_POISON_MEMORY_REGION(addr, size) ((void)(addr), (void)(size))
+#define ASAN_UNPOISON_MEMORY_REGION(addr, size) ((void)(addr), (void)(size))
+#endif
+
+namespace {
+
+using sequence_algorithms::detail::vector_enabled;
+using sequence_algorithms::detail::vector_insert_sort;
+using sequence_algorithms::detail::vector_insertion_limit;
+using sequence_algorithms::detail::vector_partition;
+using sequence_algorithms::detail::vector_supported;
+using sequence_algorithms::detail::vector_switch;
+
+template <class T>
+class VectorKeys : public ::testing::Test {};
+using key_types = ::testing::Types<std::int8_t, std::uint8_t, std::int16_t, std::uint16_t,
+                                   std::int32_t, std::uint32_t, std::int64_t, std::uint64_t>;
+TYPED_TEST_SUITE(VectorKeys, key_types);
+
+// The inputs: the extremes of the type are where a signed compare of
+// unsigned keys, or a lost bit in widening and narrowing, shows.
+const char* const patterns[] = {"shuffled",     "ascending", "descending", "equal",
+                                "few distinct", "extremes",  "organ pipe"};
+
+template <class T>
+std::vector<T> pattern(const std::string& name, std::size_t n, std::mt19937_64& g) {
+  using limits = std::numeric_limits<T>;
+  const T extremes[] = {limits::min(), static_cast<T>(limits::min() + 1), static_cast<T>(-1), T{0},
+                        T{1},          static_cast<T>(limits::max() - 1), limits::max()};
+  std::vector<T> v(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    if (name == "shuffled") {
+      v[i] = static_cast<T>(g());
+    } else if (name == "ascending") {
+      v[i] = static_cast<T>(limits::min() + static_cast<T>(i));
+    } else if (name == "descending") {
+      v[i] = static_cast<T>(limits::max() - static_cast<T>(i));
+    } else if (name == "equal") {
+      v[i] = static_cast<T>(-7);
+    } else if (name == "few distinct") {
+      v[i] = static_cast<T>(g() % 3);
+    } else if (name == "extremes") {
+      v[i] = extremes[g() % std::size(extremes)];
+    } else if (name == "organ pipe") {
+      v[i] = static_cast<T>(std::min(i, n - i));
+    }
+  }
+  return v;
+}
+
+// Keys beside the range under test, which no call may touch.
+constexpr std::size_t guard = 64;
+template <class T>
+constexpr T guard_key = static_cast<T>(0x5a);
+
+// Runs f on a copy of `keys` with guard keys on either side (poisoned under
+// AddressSanitizer) and checks that the guards are unchanged; returns the copy.
+template <class T, class F>
+std::vector<T> run_guarded(const std::vector<T>& keys, F f) {
+  std::vector<T> buffer(guard + keys.size() + guard, guard_key<T>);
+  T* const first = buffer.data() + guard;
+  std::copy(keys.begin(), keys.end(), first);
+  T* const last = first + keys.size();
+  ASAN_POISON_MEMORY_REGION(buffer.data(), guard * sizeof(T));
+  ASAN_POISON_MEMORY_REGION(last, guard * sizeof(T));
+  f(first, static_cast<std::ptrdiff_t>(keys.size()));
+  ASAN_UNPOISON_MEMORY_REGION(buffer.data(), buffer.size() * sizeof(T));
+  const auto untouched = [](T x) { return x == guard_key<T>; };
+  EXPECT_TRUE(std::all_of(buffer.data(), first, untouched)) << "a key before the range changed";
+  EXPECT_TRUE(std::all_of(last, buffer.data() + buffer.size(), untouched))
+      << "a key after the range changed";
+  return {first, last};
+}
+
+template <class T>
+std::vector<T> sorted(std::vector<T> v) {
+  std::sort(v.begin(), v.end());
+  return v;
+}
+
+// The vector partition of `keys` against std::partition_copy's: the same
+// count, and the same keys on each side.
+template <class T>
+void expect_partitions(const std::vector<T>& keys, T pivot, bool equal_left,
+                       const std::string& what) {
+  std::vector<T> left;
+  std::vector<T> right;
+  std::partition_copy(keys.begin(), keys.end(), std::back_inserter(left), std::back_inserter(right),
+                      [&](T k) { return equal_left ? !(pivot < k) : k < pivot; });
+  std::ptrdiff_t l = -1;
+  const auto result = run_guarded(
+      keys, [&](T* a, std::ptrdiff_t n) { l = vector_partition(a, n, pivot, equal_left); });
+  ASSERT_EQ(l, static_cast<std::ptrdiff_t>(left.size())) << what;
+  const auto split = result.begin() + l;
+  ASSERT_EQ(sorted(std::vector<T>(result.begin(), split)), sorted(left)) << what << ", left";
+  ASSERT_EQ(sorted(std::vector<T>(split, result.end())), sorted(right)) << what << ", right";
+}
+
+// Every size up to 300 crosses the partition's thresholds for every lane
+// count: the keys held aside, whole blocks, single vectors, the scalar tail.
+// Each pivot is tried with its equals on either side: one from the keys,
+// one beyond each end of the type's range, and zero.
+TYPED_TEST(VectorKeys, PartitionMatchesTheScalarPartition) {
+  using T = TypeParam;
+  if (!vector_supported()) GTEST_SKIP() << "no vector instructions on this machine";
+  std::mt19937_64 g(14);
+  std::vector<std::size_t> sizes(301);
+  for (std::size_t n = 0; n < sizes.size(); ++n) sizes[n] = n;
+  sizes.insert(sizes.end(), {1000, 4099, 65537});
+  for (const char* name : patterns) {
+    for (std::size_t n : sizes) {
+      const auto keys = pattern<T>(name, n, g);
+      std::vector<T> pivots = {std::numeric_limits<T>::min(), std::numeric_limits<T>::max(), T{0}};
+      if (n > 0) pivots.push_back(keys[g() % n]);
+      for (T pivot : pivots) {
+        for (bool equal_left : {false, true}) {
+          expect_partitions(keys, pivot, equal_left,
+                            std::string(name) + " of " + std::to_string(n) + ", pivot " +
+                                std::to_string(pivot) + (equal_left ? ", equals left" : ""));
+          if (::testing::Test::HasFatalFailure()) return;
+        }
+      }
+    }
+  }
+}
+
+// The vector insertion against the scalar insertion sort: identical results
+// at every length it takes, over the patterns and over tiny alphabets, where
+// the insertion meets many keys equal to one in the run.
+TYPED_TEST(VectorKeys, InsertionMatchesTheScalarInsertion) {
+  using T = TypeParam;
+  if (!vector_supported()) GTEST_SKIP() << "no vector instructions on this machine";
+  std::mt19937_64 g(32);
+  const auto expect_same = [](const std::vector<T>& keys, const std::string& what) {
+    auto expected = keys;
+    sequence_algorithms::insert_sort(expected.begin(), expected.end());
+    const auto result = run_guarded(keys, [](T* a, std::ptrdiff_t n) { vector_insert_sort(a, n); });
+    ASSERT_EQ(result, expected) << what;
+  };
+  for (const char* name : patterns) {
+    for (std::size_t n = 0; n <= static_cast<std::size_t>(vector_insertion_limit); ++n) {
+      for (int trial = 0; trial < 4; ++trial) {
+        expect_same(pattern<T>(name, n, g), std::string(name) + " of " + std::to_string(n));
+        if (::testing::Test::HasFatalFailure()) return;
+      }
+    }
+  }
+  for (int trial = 0; trial < 2000; ++trial) {
+    std::vector<T> keys(g() % (vector_insertion_limit + 1));
+    const auto alphabet = 1 + g() % 4;
+    for (T& k : keys) k = static_cast<T>(std::numeric_limits<T>::max() - g() % alphabet);
+    expect_same(keys, "a run of " + std::to_string(keys.size()) + " over a tiny alphabet");
+    if (::testing::Test::HasFatalFailure()) return;
+  }
+}
+
+// The vector path is there wherever it is built for: NEON on every aarch64
+// machine, AVX2 on x86-64 machines that have it. A build that quietly fell
+// back to scalar code would pass every other test here.
+TEST(VectorPath, AvailableWhereBuilt) {
+#if defined(__aarch64__)
+  EXPECT_TRUE(vector_supported());
+#elif defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+  EXPECT_EQ(vector_supported(), __builtin_cpu_supports("avx2") != 0);
+#endif
+  EXPECT_EQ(vector_enabled(), vector_supported());
+}
+
+// The switch that lets the tests run the scalar sort on a vector machine.
+TEST(VectorPath, SwitchTurnsItOff) {
+  vector_switch() = false;
+  EXPECT_FALSE(vector_enabled());
+  vector_switch() = true;
+  EXPECT_EQ(vector_enabled(), vector_supported());
+}
+
+}  // namespace
