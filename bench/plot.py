@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
-"""Plots ns per element against N from the benchmark's JSON output.
+"""Plots ns per element against N from the benchmark's JSON output, one
+line style per build (the first solid, the next dashed).
 
-    build/bench/bench/sequence_bench --benchmark_out=bench.json --benchmark_out_format=json
-    python3 bench/plot.py bench.json docs/scaling.png
+    build/bench/bench/sequence_bench --benchmark_out=gcc.json --benchmark_out_format=json
+    python3 bench/plot.py docs/scaling.png "GCC + libstdc++=gcc.json" ["Clang + libc++=clang.json" ...]
 """
 import collections
 import json
@@ -13,42 +14,70 @@ import matplotlib
 matplotlib.use("Agg")
 import matplotlib.pyplot as plt  # noqa: E402
 
+STYLES = ["-", "--", ":", "-."]
+TITLES = {"sort": "sort, shuffled int32", "shuffle": "shuffle, int32", "list": "listing to /dev/null"}
 
-def main(source, target):
-    # Fastest repetition of each benchmark, in seconds per iteration.
+
+def case_name(run_name):
+    """The case's own name: the run name without benchmark's suffixes
+    (/manual_time, /iterations:1, ...)."""
+    parts = run_name.split("/")
+    while parts and (parts[-1] == "manual_time" or ":" in parts[-1]):
+        parts.pop()
+    return parts
+
+
+def fastest(source):
+    """Fastest repetition of each case, in seconds per iteration."""
     best = {}
     for b in json.load(open(source))["benchmarks"]:
         if b.get("run_type") != "iteration" or b.get("error_occurred"):
             continue
         scale = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}[b["time_unit"]]
-        name = b["run_name"]
+        name = "/".join(case_name(b["run_name"]))
         best[name] = min(best.get(name, float("inf")), b["real_time"] * scale)
+    return best
 
-    series = collections.defaultdict(dict)  # (group, algorithm) -> {n: ns per element}
+
+def series(best):
+    """(group, algorithm) -> {n: ns per element}, for the cases the plot shows."""
+    out = collections.defaultdict(dict)
     for name, t in best.items():
         parts = name.split("/")
         group, algorithm, n = parts[0], parts[1], int(parts[-1])
-        if group == "sort" and parts[2] != "shuffled":
+        if group not in TITLES or (group == "sort" and parts[2:4] != ["int32", "shuffled"]):
             continue
-        series[(group, algorithm)][n] = t / n * 1e9
+        if group == "sort" and "_" in algorithm and algorithm.startswith("isort"):
+            continue  # the comparison and projection forms: beside the point here
+        out[(group, algorithm)][n] = t / n * 1e9
+    return out
 
-    titles = {"sort": "sort, shuffled int32", "shuffle": "shuffle, int32", "list": "listing to /dev/null"}
-    fig, axes = plt.subplots(1, 3, figsize=(15, 4.5))
-    for ax, group in zip(axes, ["sort", "shuffle", "list"]):
-        for (g, algorithm), points in sorted(series.items()):
-            if g != group:
-                continue
+
+def main(target, builds):
+    fig, axes = plt.subplots(1, 3, figsize=(16, 5))
+    colors = {}
+    for index, build in enumerate(builds):
+        label, _, source = build.partition("=")
+        style = STYLES[index % len(STYLES)]
+        for (group, algorithm), points in sorted(series(fastest(source)).items()):
+            ax = axes[list(TITLES).index(group)]
+            color = colors.setdefault((group, algorithm), f"C{len([k for k in colors if k[0] == group])}")
             ns = sorted(points)
-            ax.plot(ns, [points[n] for n in ns], marker="o", label=algorithm)
+            ax.plot(ns, [points[n] for n in ns], style, marker="o", markersize=3, color=color,
+                    label=f"{algorithm} ({label})")
+    for ax, title in zip(axes, TITLES.values()):
         ax.set_xscale("log")
+        ax.set_yscale("log")
         ax.set_xlabel("N (elements)")
         ax.set_ylabel("ns per element")
-        ax.set_title(titles[group])
+        ax.set_title(title)
         ax.grid(True, which="both", alpha=0.3)
-        ax.legend()
+        ax.legend(fontsize=7)
     fig.tight_layout()
     fig.savefig(target, dpi=100)
 
 
 if __name__ == "__main__":
-    main(sys.argv[1], sys.argv[2])
+    if len(sys.argv) < 3:
+        sys.exit(__doc__)
+    main(sys.argv[1], sys.argv[2:])
