@@ -1020,6 +1020,10 @@ int main(int argc, char** argv) {
     std::perror("/dev/null");
     return 1;
   }
+  // Standard output gets the buffer the program gives it, for every
+  // listing contender alike.
+  static char output_buffer[std::size_t{64} * 1024];
+  std::setvbuf(stdout, output_buffer, _IOFBF, sizeof output_buffer);
   collecting_reporter reporter;
   reporter.SetOutputStream(&std::cerr);
   reporter.SetErrorStream(&std::cerr);
