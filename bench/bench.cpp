@@ -246,12 +246,22 @@ constexpr sorter<T> comparison_sorts[] = {
     {"pdqsort_branchless", [](T* b, T* e) { boost::sort::pdqsort_branchless(b, e); }},
 };
 
+// isort with its vector path switched off: the scalar code that serves
+// every other type and machine.
+template <class T>
+void isort_scalar(T* begin, T* end) {
+  sa::detail::vector_switch() = false;
+  sa::isort(begin, end);
+  sa::detail::vector_switch() = true;
+}
+
 template <class T>
 constexpr sorter<T> key_sorts[] = {
     comparison_sorts<T>[0],
     comparison_sorts<T>[1],
     comparison_sorts<T>[2],
     { "vqsort", vqsort<T> },
+    { "isort_scalar", isort_scalar<T> },
 };
 
 // Sorts each input of the rotation in turn; each result is checked, the first
@@ -817,6 +827,7 @@ constexpr double replay_to_std_sort = 3.0;
 constexpr double form_to_default = 1.05;  // within noise
 constexpr double isort_to_vqsort = 2.0;
 constexpr double isort_to_pdqsort_vector = 0.5;
+constexpr double vector_to_scalar = 1.0;
 constexpr double listing_to_to_chars = 0.75;
 constexpr double listing_to_stream_loop = 0.15;
 constexpr double shuffle_to_plain_loop = 0.35;
@@ -846,6 +857,12 @@ std::string make_tables(const collecting_reporter& r, const std::vector<std::siz
                       "sort/std_sort" + s, pdq, "sort/pdqsort_branchless" + s, pattern_size,
                       pattern_to_faster);
   }
+  t.heading("Sort, int32 patterns: the vector path against the scalar path");
+  for (const auto& p : patterns) {
+    const std::string s = std::string("/int32/") + p.name;
+    t.ratio(std::string("`isort`, ") + p.name, "sort/isort" + s, "`isort`, vector path off",
+            "sort/isort_scalar" + s, pattern_size, vector_to_scalar);
+  }
   t.adversary_rows({{"`isort`", "adversary/isort"},
                     {std_sort, "adversary/std_sort"},
                     {pdq, "adversary/pdqsort_branchless"}},
@@ -865,6 +882,10 @@ std::string make_tables(const collecting_reporter& r, const std::vector<std::siz
             "sort/isort/int32/shuffled", n, form_to_default);
     t.ratio("`isort(b, e, {}, &keyed::key)`", "sort/isort_key/int32/shuffled", "`isort(b, e)`",
             "sort/isort/int32/shuffled", n, form_to_default);
+    // A projection takes the scalar path: against the default form there.
+    t.ratio("`isort(b, e, {}, &keyed::key)`", "sort/isort_key/int32/shuffled",
+            "`isort(b, e)`, vector path off", "sort/isort_scalar/int32/shuffled", n,
+            form_to_default);
   }
   t.heading("Sort, shuffled keys, against Highway's vqsort and `pdqsort_branchless`");
   for (const char* type : {"int32", "int64", "uint32"}) {

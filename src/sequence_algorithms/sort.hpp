@@ -207,6 +207,28 @@ bool insert_tail(It begin, It first, It end, Lt& lt, std::iter_difference_t<It> 
   return true;
 }
 
+// The direction run_end follows.
+inline constexpr bool descending = true;
+
+// Returns the end of the non-decreasing (or, if `down`, non-increasing) run
+// that starts at begin, begin < end.
+template <class It, class Lt>
+It run_end(It begin, It end, Lt& lt, bool down = false) {
+  const auto out_of_order = [&lt, down](It i) -> int {
+    return down ? lt(i[-1], i[0]) : lt(i[0], i[-1]);
+  };
+  It i = begin + 1;
+  if constexpr (branch_free_value<It, Lt>) {
+    // Four cheap comparisons a step, with no branch between them.
+    while (end - i >= 4 &&
+           !(out_of_order(i) | out_of_order(i + 1) | out_of_order(i + 2) | out_of_order(i + 3))) {
+      i += 4;
+    }
+  }
+  while (i != end && !out_of_order(i)) ++i;
+  return i;
+}
+
 // Sorts [begin, end) by straight insertion.
 template <class It, class Lt>
 void insert_all(It begin, It end, Lt& lt) {
@@ -256,28 +278,6 @@ void choose_pivot(It begin, It end, Lt& lt) {
     sort3(begin + 1, mid, end - 1, lt);
   }
   std::ranges::iter_swap(begin, mid);
-}
-
-// The direction run_end follows.
-inline constexpr bool descending = true;
-
-// Returns the end of the non-decreasing (or, if `down`, non-increasing) run
-// that starts at begin, begin < end.
-template <class It, class Lt>
-It run_end(It begin, It end, Lt& lt, bool down = false) {
-  const auto out_of_order = [&lt, down](It i) -> int {
-    return down ? lt(i[-1], i[0]) : lt(i[0], i[-1]);
-  };
-  It i = begin + 1;
-  if constexpr (branch_free_value<It, Lt>) {
-    // Four cheap comparisons a step, with no branch between them.
-    while (end - i >= 4 &&
-           !(out_of_order(i) | out_of_order(i + 1) | out_of_order(i + 2) | out_of_order(i + 3))) {
-      i += 4;
-    }
-  }
-  while (i != end && !out_of_order(i)) ++i;
-  return i;
 }
 
 // Where [begin, end) is two non-decreasing runs, [begin, mid) and
@@ -376,7 +376,7 @@ std::iter_difference_t<It> partition_branch_free(It first, It last, Pred goes_le
 template <class It, class Pred>
 std::iter_difference_t<It> partition_two_cursor(It first, It last, Pred goes_left, bool& swapped) {
   const It start = first;
-  swapped = false;
+  bool moved = false;  // kept local: a store through `swapped` each step is slower
   for (;;) {
     while (first != last && goes_left(*first)) ++first;
     if (first == last) break;
@@ -385,9 +385,10 @@ std::iter_difference_t<It> partition_two_cursor(It first, It last, Pred goes_lef
     } while (first != last && !goes_left(*last));
     if (first == last) break;
     std::ranges::iter_swap(first, last);
-    swapped = true;
+    moved = true;
     ++first;
   }
+  swapped = moved;
   return first - start;
 }
 

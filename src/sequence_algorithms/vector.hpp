@@ -796,7 +796,7 @@ SEQUENCE_ALGORITHMS_VECTOR_TARGET std::ptrdiff_t partition_runs_keys(T* a, std::
   const auto p = pivot_keys(pivot);
   T* first = a;
   T* last = a + n;
-  swapped = false;
+  bool moved = false;  // kept local: a store through `swapped` each step is slower
   for (;;) {
     for (int k = 0; first != last && goes_left<EqualLeft>(*first, pivot); ++k, ++first) {
       if (k == scalar_steps) {
@@ -816,8 +816,9 @@ SEQUENCE_ALGORITHMS_VECTOR_TARGET std::ptrdiff_t partition_runs_keys(T* a, std::
     }
     if (first == last) break;
     std::swap(*first++, *--last);
-    swapped = true;
+    moved = true;
   }
+  swapped = moved;
   return first - a;
 }
 
