@@ -85,8 +85,11 @@ inline constexpr int sample_monotone = 12;
 // The comparison of projected elements, read as a bool here and nowhere else.
 template <class Comp, class Proj>
 struct projected_less {
-  Comp& comp;
-  Proj& proj;
+  // Held by value, so that a copy in a partition's loop keeps a projection
+  // such as a member pointer in a register; mutable, since a comparison may
+  // be called only as a non-const lvalue.
+  [[no_unique_address]] mutable Comp comp;
+  [[no_unique_address]] mutable Proj proj;
   template <class A, class B>
   bool operator()(A&& a, B&& b) const
       noexcept(noexcept(static_cast<bool>(std::invoke(comp, std::invoke(proj, std::forward<A>(a)),
@@ -557,7 +560,7 @@ split_point<It> partition_right(It begin, It end, Lt& lt, data_shape shape) {
   if constexpr (branch_free_value<It, Lt>) {
     const T pivot = *begin;
     l = split<It, Lt>(
-        begin + 1, end, [&lt, pivot](const T& v) { return lt(v, pivot); }, shape, untouched);
+        begin + 1, end, [lt, pivot](const T& v) { return lt(v, pivot); }, shape, untouched);
   } else {
     l = split<It, Lt>(
         begin + 1, end, [&lt, begin](auto&& v) { return lt(v, *begin); }, shape, untouched);
@@ -587,8 +590,7 @@ It partition_left(It begin, It end, Lt& lt, data_shape shape) {
     const T pivot = *begin;
     return begin + 1 +
            split<It, Lt>(
-               begin + 1, end, [&lt, pivot](const T& v) { return !lt(pivot, v); }, shape,
-               untouched);
+               begin + 1, end, [lt, pivot](const T& v) { return !lt(pivot, v); }, shape, untouched);
   } else {
     return begin + 1 +
            split<It, Lt>(
@@ -753,7 +755,7 @@ template <std::random_access_iterator It, class Comp = less, class Proj = std::i
 requires sortable_by<It, Comp, Proj>
 void insert_sort(It begin, It end, Comp comp = {}, Proj proj = {}) {
   if (!(begin < end)) return;
-  detail::projected_less<Comp, Proj> lt{comp, proj};
+  detail::projected_less<Comp, Proj> lt{std::move(comp), std::move(proj)};
   detail::insert_all(begin, end, lt);
 }
 
@@ -783,7 +785,7 @@ void isort(It begin, It end, Comp comp = {}, Proj proj = {}) {
       return;
     }
   }
-  detail::projected_less<Comp, Proj> lt{comp, proj};
+  detail::projected_less<Comp, Proj> lt{std::move(comp), std::move(proj)};
   detail::sort_range(begin, end, lt, {true, false, true});
 }
 
