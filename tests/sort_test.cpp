@@ -352,6 +352,17 @@ TEST(Sorting, KeepsEveryElementWhenTheComparisonThrows) {
       for (long long k : {1LL, 7LL, static_cast<long long>(n), total / 3, total}) {
         for (bool insertion : {false, true}) {
           if (insertion && n > 300) continue;
+          // Sorts by the sort under test, and lets the comparison's throw end it.
+          const auto sort_catching = [insertion](auto& range, auto comp) {
+            try {
+              if (insertion) {
+                insert_sort(range, comp);
+              } else {
+                isort(range, comp);
+              }
+            } catch (const thrown&) {
+            }
+          };
           std::vector<std::string> v;
           for (int key : keys) v.push_back(std::to_string(key));
           auto before = v;
@@ -361,14 +372,7 @@ TEST(Sorting, KeepsEveryElementWhenTheComparisonThrows) {
             return a < b;
           };
           std::vector<int> ints = keys;
-          try {
-            if (insertion) {
-              insert_sort(v, throwing);
-            } else {
-              isort(v, throwing);
-            }
-          } catch (const thrown&) {
-          }
+          sort_catching(v, throwing);
           std::sort(v.begin(), v.end());
           std::sort(before.begin(), before.end());
           ASSERT_EQ(v, before) << (insertion ? "insert_sort" : "isort") << " on " << name << " of "
@@ -381,14 +385,7 @@ TEST(Sorting, KeepsEveryElementWhenTheComparisonThrows) {
             if (++calls == k) throw thrown{};
             return a < b;
           };
-          try {
-            if (insertion) {
-              insert_sort(ints, throwing_int);
-            } else {
-              isort(ints, throwing_int);
-            }
-          } catch (const thrown&) {
-          }
+          sort_catching(ints, throwing_int);
           std::sort(ints.begin(), ints.end());
           auto sorted_keys = keys;
           std::sort(sorted_keys.begin(), sorted_keys.end());
