@@ -293,6 +293,7 @@ TYPED_TEST(ElementTypes, SortedLikeStdSort) {
         v.reserve(keys.size());
         for (int k : keys) v.emplace_back(k);
         std::vector<int> expected;
+        expected.reserve(v.size());
         for (const auto& x : v) expected.push_back(x.key());
         std::sort(expected.begin(), expected.end());
         if (insertion) {
@@ -301,6 +302,7 @@ TYPED_TEST(ElementTypes, SortedLikeStdSort) {
           isort(v.begin(), v.end());
         }
         std::vector<int> got;
+        got.reserve(v.size());
         for (const auto& x : v) got.push_back(x.key());
         ASSERT_EQ(got, expected) << (insertion ? "insert_sort" : "isort") << " on " << name
                                  << " of " << n;
@@ -364,6 +366,7 @@ TEST(Sorting, KeepsEveryElementWhenTheComparisonThrows) {
             }
           };
           std::vector<std::string> v;
+          v.reserve(keys.size());
           for (int key : keys) v.push_back(std::to_string(key));
           auto before = v;
           long long calls = 0;
@@ -428,6 +431,7 @@ TEST(Sorting, ComparisonProjectionAndRangeForms) {
       int age;
     };
     std::vector<record> people;
+    people.reserve(keys.size());
     for (int k : keys) people.push_back({std::to_string(k), k % 90});
     if (insertion) {
       insert_sort(people.begin(), people.end(), {}, &record::age);

@@ -405,7 +405,9 @@ inline constexpr std::ptrdiff_t fulcrum_block = 16;
 template <class T>
 union slot {
   T value;
-  slot() {}
+  // Not `= default`: that would be deleted for a T whose default constructor
+  // is not trivial, and this must construct nothing.
+  slot() {}  // NOLINT(modernize-use-equals-default)
 };
 
 // Branch-free partition of the n >= 2 * fulcrum_edge values at a by

@@ -188,10 +188,12 @@ SEQUENCE_ALGORITHMS_VECTOR_TARGET __m256i load_keys(const T* p) {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
   } else if constexpr (sizeof(T) == 2) {
     const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    return std::is_signed_v<T> ? _mm256_cvtepi16_epi32(x) : _mm256_cvtepu16_epi32(x);
+    constexpr bool is_signed = std::is_signed_v<T>;
+    return is_signed ? _mm256_cvtepi16_epi32(x) : _mm256_cvtepu16_epi32(x);
   } else {
     const __m128i x = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
-    return std::is_signed_v<T> ? _mm256_cvtepi8_epi32(x) : _mm256_cvtepu8_epi32(x);
+    constexpr bool is_signed = std::is_signed_v<T>;
+    return is_signed ? _mm256_cvtepi8_epi32(x) : _mm256_cvtepu8_epi32(x);
   }
 }
 
@@ -273,8 +275,9 @@ inline constexpr bool run_biased = std::is_unsigned_v<T> && sizeof(T) == 8;
 
 template <class T>
 SEQUENCE_ALGORITHMS_VECTOR_TARGET __m256i run_splat(T key) {
-  const __m256i v = splat<T>(key);
-  return run_biased<T> ? _mm256_xor_si256(v, top_bit<T>()) : v;
+  __m256i v = splat<T>(key);
+  if constexpr (run_biased<T>) v = _mm256_xor_si256(v, top_bit<T>());
+  return v;
 }
 
 template <class T>
