@@ -77,6 +77,23 @@ TEST(Displaying, MatchesStreamInsertionAcrossBlocks) {
   }
 }
 
+// Runs of the widest values, each after a different count of narrow ones,
+// so that some round of them starts at every offset of the stack buffer:
+// the room checked before a round must hold the widest text a round can
+// make.
+TEST(Displaying, WidestValuesAtEveryOffsetOfTheBuffer) {
+  for (std::size_t narrow = 0; narrow < 2048; narrow += 61) {
+    std::vector<std::int64_t> v(narrow, 7);
+    v.insert(v.end(), 1000, INT64_MIN);
+    std::vector<std::uint64_t> u(narrow, 7);
+    u.insert(u.end(), 1000, UINT64_MAX);
+    for (int per_line : {0, 64}) {
+      ASSERT_EQ(listed(v, per_line), support::layout(v, per_line)) << narrow << ", " << per_line;
+      ASSERT_EQ(listed(u, per_line), support::layout(u, per_line)) << narrow << ", " << per_line;
+    }
+  }
+}
+
 // The ends of T and their neighbours, listed as << prints them.
 template <class T>
 void expect_extremes_listed() {
