@@ -105,7 +105,7 @@ FAULTS = [
     },
     {
         "name": "sort: a sorted range with a short unsorted tail is partitioned",
-        "edits": [(SORT, "  if (end - i > n / unbalanced_ratio) return false;", "  return false;")],
+        "edits": [(SORT, "  if (end - i > n / unbalanced_ratio) return i;", "  return i;")],
         "caught_by": ["Sorting.NearlySortedCostsLinearTime"],
     },
     {
