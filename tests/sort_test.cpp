@@ -213,6 +213,16 @@ TYPED_TEST(VectorPath, SortsAsTheScalarPath) {
         insert_sort(inserted.begin(), inserted.end());
         ASSERT_EQ(inserted, scalar) << "insert_sort, " << name << " of " << n;
       }
+      // Under std::greater the keys go the other way, on both sorts.
+      std::reverse(scalar.begin(), scalar.end());
+      auto down = v;
+      isort(down, std::greater<>{});
+      ASSERT_EQ(down, scalar) << "std::greater, " << name << " of " << n;
+      if (n <= 32) {
+        down = v;
+        insert_sort(down, std::greater<>{});
+        ASSERT_EQ(down, scalar) << "insert_sort, std::greater, " << name << " of " << n;
+      }
     }
   }
 }
