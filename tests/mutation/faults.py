@@ -112,6 +112,6 @@ FAULTS = [
         "name": "sort: the vector path taken for a comparison it does not implement",
         "edits": [(SORT, "std::same_as<Comp, std::ranges::less>;",
                    "std::same_as<Comp, std::ranges::less> || std::same_as<Comp, std::greater<>>;")],
-        "caught_by": ["Sorting.ComparisonProjectionAndRangeForms"],
+        "caught_by": ["VectorPath.SortsAsTheScalarPath"],
     },
 ]
