@@ -105,6 +105,12 @@ inline constexpr bool plain_less =
     std::same_as<Comp, less> || std::same_as<Comp, std::less<>> ||
     std::same_as<Comp, std::less<T>> || std::same_as<Comp, std::ranges::less>;
 
+// Iterators over plain integer keys in contiguous memory: no proxy, no
+// volatile, so that std::to_address gives the T* that the vector layer takes.
+template <class It>
+concept vector_keys = std::contiguous_iterator<It> && vector_key<std::iter_value_t<It>> &&
+                      std::same_as<std::iter_reference_t<It>, std::iter_value_t<It>&>;
+
 // Ranges that the vector layer may partition and insertion-sort in place of
 // the scalar code: contiguous integer keys, unprojected, under `<`. On such
 // keys equal values cannot be told apart, so the result is the same.
@@ -112,8 +118,7 @@ template <class It, class Lt>
 inline constexpr bool vector_path = false;
 template <class It, class Comp>
 inline constexpr bool vector_path<It, projected_less<Comp, std::identity>> =
-    std::contiguous_iterator<It>&& vector_key<std::iter_value_t<It>>&&
-        plain_less<Comp, std::iter_value_t<It>>;
+    vector_keys<It>&& plain_less<Comp, std::iter_value_t<It>>;
 
 // Comparisons that order integer keys exactly as `>` does.
 template <class Comp, class T>
@@ -132,28 +137,20 @@ void sort_descending(T* a, std::ptrdiff_t n, Sort ascending) {
   for (std::ptrdiff_t i = 0; i < n; ++i) a[i] = static_cast<T>(~a[i]);
 }
 
-// True when comparing two elements of It by `lt` cannot throw.
-template <class It, class Lt>
-inline constexpr bool nothrow_less = noexcept(std::declval<const Lt&>()(
-    std::declval<std::iter_reference_t<It>>(),
-    std::declval<std::iter_reference_t<
-        It>>())) && noexcept(std::declval<const Lt&>()(std::declval<std::iter_value_t<It>&>(),
-                                                       std::declval<std::iter_value_t<It>&>()));
-
-// Elements whose moves cannot throw: insertion may hold one in a local and
-// put it back from a destructor.
+// Elements whose moves cannot throw: a value held in a local can be put back
+// from a destructor, so insertion and the block partition move elements
+// through a hole.
 template <class It>
 inline constexpr bool nothrow_moves = std::is_nothrow_move_constructible_v<std::iter_value_t<It>>&&
     std::is_nothrow_move_assignable_v<std::iter_value_t<It>>;
 
 // Elements that the branch-free partitions may copy aside and compare as
-// copies: trivially copied, small, compared without throwing. Where a
-// comparison may throw, every partition moves elements by swaps alone, so an
-// exception leaves the range a permutation of its elements.
+// copies: trivially copied and small. A comparison that throws loses none of
+// them: the partitions keep every value they hold aside in a guard that
+// writes it back into the range's free slots.
 // clang-format off
-template <class It, class Lt>
+template <class It>
 concept branch_free_value =
-    nothrow_less<It, Lt> &&
     std::is_trivially_copyable_v<std::iter_value_t<It>> &&
     std::is_copy_constructible_v<std::iter_value_t<It>> &&
     std::is_copy_assignable_v<std::iter_value_t<It>> &&
@@ -162,6 +159,14 @@ concept branch_free_value =
 // clang-format on
 
 // ---------------------------------------------------------------- insertion
+
+// Calls f when it goes out of scope, on the normal path and when an
+// exception passes alike.
+template <class F>
+struct scope_exit {
+  const F& f;
+  ~scope_exit() { f(); }
+};
 
 // Puts the element held in `value` back into *hole when it goes out of
 // scope, on the normal path and when a comparison throws alike, so that
@@ -221,8 +226,11 @@ It run_end(It begin, It end, Lt& lt, bool down = false) {
     return down ? lt(i[-1], i[0]) : lt(i[0], i[-1]);
   };
   It i = begin + 1;
-  if constexpr (branch_free_value<It, Lt>) {
-    // Four cheap comparisons a step, with no branch between them.
+  if constexpr (branch_free_value<It>) {
+    // Four comparisons a step, with no branch between them, once the first
+    // pair shows a run: shuffled data stops after one.
+    if (i == end || out_of_order(i)) return i;
+    ++i;
     while (end - i >= 4 &&
            !(out_of_order(i) | out_of_order(i + 1) | out_of_order(i + 2) | out_of_order(i + 3))) {
       i += 4;
@@ -318,27 +326,45 @@ bool choose_pivot_of_runs(It begin, It mid, It end, Lt& lt) {
   return true;
 }
 
+// A comparison with its operands exchanged: a range read backwards ascends
+// under it where it ascends under lt.
+template <class Lt>
+struct flipped {
+  Lt& lt;
+  template <class A, class B>
+  bool operator()(A&& a, B&& b) const {
+    return lt(std::forward<B>(b), std::forward<A>(a));
+  }
+};
+
 // Returns end, with [begin, end) sorted, if the range was non-decreasing or
-// non-increasing, or non-decreasing but for a short tail that insertion
-// puts in place within a budget of moves linear in the range. Otherwise
-// returns the end of the non-decreasing run at begin, with the range a
-// permutation of itself. On shuffled data it gives up after a comparison
-// or two.
+// non-increasing, or non-decreasing but for a short tail or a short head
+// (a range rotated by a little), which insertion puts in place within a
+// budget of moves linear in the range. Otherwise returns the end of the
+// non-decreasing run at begin, with the range a permutation of itself. On
+// shuffled data it gives up after a few comparisons.
 template <class It, class Lt>
 It finish_presorted(It begin, It end, Lt& lt) {
   const auto n = end - begin;
+  const auto few = n / unbalanced_ratio;
   const It i = run_end(begin, end, lt);
   if (i == end) return end;
-  if (i == begin + 1) {
-    if (run_end(begin, end, lt, descending) != end) return i;
+  if (i == begin + 1 && run_end(begin, end, lt, descending) == end) {
     std::ranges::reverse(begin, end);
     return end;
   }
   // An ascending range with a few elements appended: inserting them costs
   // at most about n moves, what one more partition would cost anyway. If
   // they cost more, the run at begin is known to be one element at least.
-  if (end - i > n / unbalanced_ratio) return i;
-  return insert_tail<true>(begin, i, end, lt, n) ? end : begin + 1;
+  if (end - i <= few) return insert_tail<true>(begin, i, end, lt, n) ? end : begin + 1;
+  // A few elements before an ascending run that reaches the end: the same
+  // insertion, on the range read backwards under the flipped comparison.
+  const std::reverse_iterator<It> last(end);
+  const std::reverse_iterator<It> first(begin);
+  const flipped<Lt> down{lt};
+  const auto run_back = run_end(last, first, down);
+  if (run_back.base() - begin > few) return i;
+  return insert_tail<true>(last, run_back, first, down, n) ? end : begin + 1;
 }
 
 // ---------------------------------------------------------------- partitions
@@ -349,25 +375,30 @@ It finish_presorted(It begin, It end, Lt& lt) {
 // into the first right-side slot, and makes the scanned slot the new hole.
 // Which side an element joins is an index increment, not a branch. Returns
 // how many went left: they end in [first, first + l), the others after them.
+// The lifted element is held in a held_element, so a comparison that throws
+// leaves the range a permutation of itself.
 template <class It, class Pred>
 std::iter_difference_t<It> partition_branch_free(It first, It last, Pred goes_left) {
   using T = std::iter_value_t<It>;
   using D = std::iter_difference_t<It>;
   const D n = last - first;
   if (n == 0) return 0;
-  const T lifted = first[0];
-  D hole = 0;
+  It hole = first;
   D left = 0;
-  for (D i = 1; i < n; ++i) {
-    const T v = first[i];
-    first[hole] = first[left];
-    first[left] = v;
-    hole = i;
-    left += goes_left(v) ? 1 : 0;
+  {
+    const held_element<It> lifted(first, hole);
+    for (D i = 1; i < n; ++i) {
+      const T v = first[i];
+      *hole = first[left];
+      first[left] = v;
+      hole = first + i;
+      left += goes_left(v) ? 1 : 0;
+    }
+    *hole = first[left];
+    hole = first + left;
   }
-  first[hole] = first[left];
-  first[left] = lifted;
-  left += goes_left(lifted) ? 1 : 0;
+  // The lifted element is back, at first[left].
+  left += goes_left(first[left]) ? 1 : 0;
   return left;
 }
 
@@ -393,6 +424,75 @@ std::iter_difference_t<It> partition_two_cursor(It first, It last, Pred goes_lef
   }
   swapped = moved;
   return first - start;
+}
+
+// Elements the block partition compares before it moves any: a multiple of
+// 8, so that the offset loops unroll, and below 256, so that an offset fits
+// in an unsigned char.
+inline constexpr int partition_block = 64;
+
+// Block partition of [first, last) by `goes_left` (Edelkamp and Weiß,
+// "BlockQuicksort", 2016, in the form pdqsort gives it): a block of elements
+// from each end is compared first, the offsets of the misplaced ones stored
+// without a branch, and then the misplaced pairs are exchanged along one
+// cycle through a hole. A comparison's result is never a branch, and no
+// element moves while a comparison runs, so a comparison that throws leaves
+// the range a permutation of itself. The moves must not throw. Returns how
+// many went left.
+template <class It, class Pred>
+std::iter_difference_t<It> partition_blocks(It first, It last, Pred goes_left) {
+  using D = std::iter_difference_t<It>;
+  constexpr int block = partition_block;
+  unsigned char misplaced_left[block];   // offsets from l of elements that go right
+  unsigned char misplaced_right[block];  // offsets back from r of elements that go left
+  It l = first;                          // [first, l) go left
+  It r = last;                           // [r, last) go right
+  int left_count = 0;
+  int left_start = 0;
+  int right_count = 0;
+  int right_start = 0;
+  // The blocks at l and at r - block stay apart while more than two blocks
+  // are unread.
+  while (r - l > 2 * D{block}) {
+    if (left_count == 0) {
+      left_start = 0;
+      for (int i = 0; i < block; ++i) {
+        misplaced_left[left_count] = static_cast<unsigned char>(i);
+        left_count += goes_left(l[i]) ? 0 : 1;
+      }
+    }
+    if (right_count == 0) {
+      right_start = 0;
+      for (int i = 0; i < block; ++i) {
+        misplaced_right[right_count] = static_cast<unsigned char>(i);
+        right_count += goes_left(*(r - 1 - i)) ? 1 : 0;
+      }
+    }
+    const int m = std::min(left_count, right_count);
+    if (m > 0) {
+      // One cycle: the hole travels l[a0] <- r[b0] <- l[a1] <- r[b1] ... and
+      // the first element closes it.
+      const unsigned char* a = misplaced_left + left_start;
+      const unsigned char* b = misplaced_right + right_start;
+      std::iter_value_t<It> held = std::ranges::iter_move(l + a[0]);
+      l[a[0]] = std::ranges::iter_move(r - 1 - b[0]);
+      for (int k = 1; k < m; ++k) {
+        *(r - 1 - b[k - 1]) = std::ranges::iter_move(l + a[k]);
+        l[a[k]] = std::ranges::iter_move(r - 1 - b[k]);
+      }
+      *(r - 1 - b[m - 1]) = std::move(held);
+    }
+    left_count -= m;
+    right_count -= m;
+    left_start += m;
+    right_start += m;
+    if (left_count == 0) l += block;
+    if (right_count == 0) r -= block;
+  }
+  // At most two blocks and a half-done one are left: the two-cursor
+  // partition finishes them, comparing a block's elements once more.
+  bool swapped = false;
+  return (l - first) + partition_two_cursor(l, r, goes_left, swapped);
 }
 
 // Elements the fulcrum partition holds aside from each end of its range.
@@ -426,6 +526,11 @@ union slot {
 // gaps always sum to 2 * fulcrum_edge, and the next block of fulcrum_block
 // is read from the end whose gap is the smaller one, so that the other gap
 // holds at least fulcrum_block free slots for it.
+//
+// A value is written before it is compared. If the comparison throws, the
+// value stands at a[l], and the free slots, [a + l + 1, front) and
+// (back, right + l], are exactly as many as the values still aside: the
+// guard writes those back, so the range is a permutation of itself.
 template <class T, class Pred>
 std::ptrdiff_t partition_fulcrum(T* a, std::ptrdiff_t n, Pred goes_left) {
   constexpr std::ptrdiff_t edge = fulcrum_edge;
@@ -441,10 +546,21 @@ std::ptrdiff_t partition_fulcrum(T* a, std::ptrdiff_t n, Pred goes_left) {
   T* back = a + n - edge - 1;  // next unread value from the back
   T* right = a + n - 1;        // right[l] is the next free slot on the right
   std::ptrdiff_t l = 0;
+  std::ptrdiff_t placed_aside = 0;  // aside values back in the range
+  // Writes the values still aside into the free slots, after a throw; on
+  // the normal path every one is back already and it writes nothing.
+  const auto restore = [&] {
+    T* to = a + l + 1;
+    for (std::ptrdiff_t i = placed_aside; i < 2 * edge; ++i) {
+      if (to == front) to = back + 1;
+      *to++ = aside[i].value;
+    }
+  };
+  const scope_exit<decltype(restore)> guard{restore};
   const auto place = [&](T v) {
-    const std::ptrdiff_t step = goes_left(v) ? 1 : 0;
     a[l] = v;
     right[l] = v;
+    const std::ptrdiff_t step = goes_left(v) ? 1 : 0;
     l += step;
     --right;
   };
@@ -472,7 +588,11 @@ std::ptrdiff_t partition_fulcrum(T* a, std::ptrdiff_t n, Pred goes_left) {
   }
   assert(front == back + 1 && left_gap() + right_gap() == 2 * edge);
   // Every value in the range has been read: the aside ones may go anywhere.
-  for (const slot<T>& s : aside) place(s.value);
+  while (placed_aside < 2 * edge) {
+    const T v = aside[placed_aside].value;
+    ++placed_aside;
+    place(v);
+  }
   return l;
 }
 
@@ -496,31 +616,33 @@ bool presorted(It begin, It end, Lt& lt) {
 }
 
 // How [first, last) is partitioned: by the two-cursor partition where the
-// data runs in order (or the element type leaves no other choice), by a
-// branch-free one elsewhere.
+// data runs in order, by a branch-free or block partition elsewhere.
 enum class data_shape { shuffled, in_runs };
 
-// Partitions [first, last) by `goes_left`; returns how many went left: they
-// end in [first, first + l), the others after them. `untouched` tells
-// whether the range was already partitioned, which only the two-cursor
-// partition can see.
-template <class It, class Lt, class Pred>
-std::iter_difference_t<It> split(It first, It last, Pred goes_left, data_shape shape,
-                                 bool& untouched) {
+// Partitions [first, last) by `goes_left` with the partition that suits the
+// element type and the data; returns how many went left: they end in
+// [first, first + l), the others after them. `untouched` tells whether the
+// range was already partitioned, which only the two-cursor partition can
+// see. Small trivially copied values are copied through a hole or both
+// ways (fulcrum); other values whose moves cannot throw go by blocks; the
+// rest by swaps.
+template <class It, class Pred>
+std::iter_difference_t<It> choose_and_partition(It first, It last, Pred goes_left,
+                                                data_shape shape, bool& untouched) {
   bool swapped = true;
   std::iter_difference_t<It> l = 0;
-  if constexpr (branch_free_value<It, Lt>) {
-    if (shape == data_shape::in_runs) {
-      l = partition_two_cursor(first, last, goes_left, swapped);
-    } else if constexpr (std::contiguous_iterator<It>) {
-      if (last - first >= 2 * fulcrum_edge) {
-        l = partition_fulcrum(std::to_address(first), last - first, goes_left);
-      } else {
-        l = partition_branch_free(first, last, goes_left);
-      }
+  if (shape == data_shape::in_runs) {
+    l = partition_two_cursor(first, last, goes_left, swapped);
+  } else if constexpr (branch_free_value<It> && std::contiguous_iterator<It>) {
+    if (last - first >= 2 * fulcrum_edge) {
+      l = partition_fulcrum(std::to_address(first), last - first, goes_left);
     } else {
       l = partition_branch_free(first, last, goes_left);
     }
+  } else if constexpr (branch_free_value<It>) {
+    l = partition_branch_free(first, last, goes_left);
+  } else if constexpr (nothrow_moves<It>) {
+    l = partition_blocks(first, last, goes_left);
   } else {
     l = partition_two_cursor(first, last, goes_left, swapped);
   }
@@ -559,12 +681,12 @@ split_point<It> partition_right(It begin, It end, Lt& lt, data_shape shape) {
       return {s, untouched};
     }
   }
-  if constexpr (branch_free_value<It, Lt>) {
+  if constexpr (branch_free_value<It>) {
     const T pivot = *begin;
-    l = split<It, Lt>(
+    l = choose_and_partition(
         begin + 1, end, [lt, pivot](const T& v) { return lt(v, pivot); }, shape, untouched);
   } else {
-    l = split<It, Lt>(
+    l = choose_and_partition(
         begin + 1, end, [&lt, begin](auto&& v) { return lt(v, *begin); }, shape, untouched);
   }
   const It s = begin + l;
@@ -588,14 +710,14 @@ It partition_left(It begin, It end, Lt& lt, data_shape shape) {
       return begin + 1 + vector_partition_runs(first, end - (begin + 1), *begin, true, untouched);
     }
   }
-  if constexpr (branch_free_value<It, Lt>) {
+  if constexpr (branch_free_value<It>) {
     const T pivot = *begin;
     return begin + 1 +
-           split<It, Lt>(
+           choose_and_partition(
                begin + 1, end, [lt, pivot](const T& v) { return !lt(pivot, v); }, shape, untouched);
   } else {
     return begin + 1 +
-           split<It, Lt>(
+           choose_and_partition(
                begin + 1, end, [&lt, begin](auto&& v) { return !lt(*begin, v); }, shape, untouched);
   }
 }
@@ -606,50 +728,93 @@ It partition_left(It begin, It end, Lt& lt, data_shape shape) {
 // found with at most seven comparisons.
 inline constexpr std::ptrdiff_t group = 5;
 
+// Under a strict weak order, a pivot from choose_pivot_by_selection has at
+// least 3/10 of the range, less a few elements, on each side of it: more
+// than this share of any range longer than insertion_limit. A split that
+// leaves less shows that the comparison is not an order.
+template <class D>
+constexpr D guaranteed_share(D n) {
+  return n / unbalanced_ratio;
+}
+static_assert(guaranteed_share<std::ptrdiff_t>(insertion_limit + 1) <=
+                  3 * (((insertion_limit + 1) / group + 1) / 2) - 1,
+              "the selection must guarantee the share at the smallest range it serves");
+
 template <class It, class Lt>
-void select_nth(It begin, It nth, It end, Lt& lt);
+bool select_nth(It begin, It nth, It end, Lt& lt);
 
 // Moves to *begin an element of [begin, end), end - begin > insertion_limit,
 // with at least 3/10 of the range (less a few elements) on each side of it
 // in order: the median of the medians of groups of five. Each group's median
 // is swapped to the front, behind the groups already done, then the median
-// of those medians is selected exactly.
+// of those medians is selected exactly. Returns false if the selection saw
+// that lt is not a strict weak order; *begin is then any element.
 template <class It, class Lt>
-void choose_pivot_by_selection(It begin, It end, Lt& lt) {
+bool choose_pivot_by_selection(It begin, It end, Lt& lt) {
   const auto groups = (end - begin) / group;
   for (std::iter_difference_t<It> g = 0; g < groups; ++g) {
     const It q = begin + group * g;
     insert_all(q, q + group, lt);
     std::ranges::iter_swap(begin + g, q + group / 2);
   }
-  select_nth(begin, begin + groups / 2, begin + groups, lt);
+  const bool ordered = select_nth(begin, begin + groups / 2, begin + groups, lt);
   std::ranges::iter_swap(begin, begin + groups / 2);
+  return ordered;
+}
+
+// The parts of a range that partition_right split at s around a pivot from
+// the selection: [begin, s) and [rest, end), the elements equal to the
+// pivot in [s, rest) finished. Returns false, with rest unset, if the split
+// left less than the guaranteed share on a side: the comparison is then no
+// strict weak order. Under an order, (s, end) holds the guaranteed share of
+// elements not less than the pivot, and [begin, s) and the equal ones
+// after s the share of elements not greater; so when [begin, s) is short,
+// the equal elements are gathered after s to make up the share.
+template <class It, class Lt>
+bool split_as_guaranteed(It begin, It s, It end, Lt& lt, It& rest) {
+  const auto share = guaranteed_share(end - begin);
+  if (end - (s + 1) < share) return false;
+  rest = s + 1;
+  if (s - begin >= share) return true;
+  rest = partition_left(s, end, lt, data_shape::shuffled);
+  return (s - begin) + (rest - (s + 1)) >= share;
 }
 
 // Rearranges [begin, end) so that *nth is the element that sorting would put
 // there, nothing after it less than it and nothing before it greater, in
 // linear time on every input: each step's pivot is a median of medians, and
-// elements equal to an earlier pivot are gathered in one pass.
+// elements equal to an earlier pivot are gathered in one pass. Returns false,
+// with the range a permutation of itself, as soon as a split shows that lt
+// is not a strict weak order, which keeps the work linear under any lt.
 template <class It, class Lt>
-void select_nth(It begin, It nth, It end, Lt& lt) {
+bool select_nth(It begin, It nth, It end, Lt& lt) {
   bool leftmost = true;
+  bool after_equals = false;
   for (;;) {
     if (end - begin <= insertion_limit) {
       insert_all(begin, end, lt);
-      return;
+      return true;
     }
-    choose_pivot_by_selection(begin, end, lt);
+    if (!choose_pivot_by_selection(begin, end, lt)) return false;
     if (!leftmost && !lt(*(begin - 1), *begin)) {
+      // After the equals are gathered every element is greater than them.
+      if (after_equals) return false;
       begin = partition_left(begin, end, lt, data_shape::shuffled);
-      if (nth < begin) return;
+      after_equals = true;
+      if (nth < begin) return true;
       continue;
     }
+    after_equals = false;
     const It s = partition_right(begin, end, lt, data_shape::shuffled).pivot;
-    if (nth == s) return;
+    It rest = s + 1;
+    if (!split_as_guaranteed(begin, s, end, lt, rest)) return false;
+    // [begin, s) < *s, [s, rest) equal to it, [rest, end) not less.
     if (nth < s) {
       end = s;
+    } else if (nth < rest) {
+      return true;
     } else {
-      begin = s + 1;
+      begin = rest;
       leftmost = false;
     }
   }
@@ -674,40 +839,62 @@ struct sort_depth {
 // move before it gives up: enough to finish a part with a few strays.
 inline constexpr std::ptrdiff_t partial_insertion_budget = 8;
 
-// What sort_range knows of a range from the partition that made it.
+// Sorts [begin, end) by insertion and returns true, unless that takes more
+// than partial_insertion_budget moves: it then returns false, the range a
+// permutation of itself.
+template <class It, class Lt>
+bool insert_nearly_sorted(It begin, It end, Lt& lt) {
+  return end - begin < 2 || insert_tail<true>(begin, begin + 1, end, lt, partial_insertion_budget);
+}
+
+// What sort_range knows of a range from the step that made it.
 struct range_state {
-  bool leftmost;         // else *(begin - 1) is a pivot no element is less than
-  bool after_bad_split;  // the range is a part of a badly unbalanced split
-  bool may_run;          // the range came from data that ran in order
+  bool leftmost;        // else *(begin - 1) is a pivot no element is less than
+  bool slow_progress;   // the step before shrank its range by less than the guaranteed share
+  bool from_runs;       // the range came from data that ran in order
+  bool no_order;        // lt was seen not to be a strict weak order
 };
 
-// Sorts [begin, end) as `state` describes it.
+// Sorts [begin, end) as `state` describes it. Returns true if it saw that
+// lt is not a strict weak order.
 //
 // It recurses into the shorter part and loops on the longer one, so each
 // frame holds at most half its caller's range and the depth stays below
-// log2(n) whatever the splits. A bad split costs a partition of the range;
-// the next one, by a pivot from the selection, shrinks it by a fixed
-// fraction, so on every input the sort makes O(n log n) comparisons.
+// log2(n) whatever the splits. A step that shrinks the range by less than
+// its guaranteed share costs a partition; the next one, by a pivot from the
+// selection, shrinks it by that share, so on every input the sort makes
+// O(n log n) comparisons.
+//
+// Under a comparison that is not an order the same holds: the selection's
+// split then shows it, and from there on no order exists to respect, so
+// every range is halved without comparisons down to the insertion sort.
 //
 // Data that runs in order is partitioned by the two-cursor partition, which
 // keeps the runs; once a range looks shuffled, its parts are not sampled
-// again, since a branch-free partition leaves no runs behind.
+// again, since the other partitions leave no runs behind.
 template <class It, class Lt>
-void sort_range(It begin, It end, Lt& lt, range_state state) {
+bool sort_range(It begin, It end, Lt& lt, range_state state) {
   using D = std::iter_difference_t<It>;
 #ifdef SEQUENCE_ALGORITHMS_SORT_DEPTH
   const sort_depth frame;
 #endif
+  bool after_equals = false;
   for (;;) {
     const D n = end - begin;
     if (n <= insertion_limit) {
       insert_all(begin, end, lt);
-      return;
+      return state.no_order;
+    }
+    if (state.no_order) {
+      const It mid = begin + n / 2;
+      sort_range(begin, mid, lt, state);
+      begin = mid;
+      continue;
     }
     const It run = finish_presorted(begin, end, lt);
-    if (run == end) return;
-    state.may_run = state.may_run && presorted(begin, end, lt);
-    const data_shape shape = state.may_run ? data_shape::in_runs : data_shape::shuffled;
+    if (run == end) return false;
+    state.from_runs = state.from_runs && presorted(begin, end, lt);
+    const data_shape shape = state.from_runs ? data_shape::in_runs : data_shape::shuffled;
     if (shape == data_shape::shuffled || !choose_pivot_of_runs(begin, run, end, lt)) {
       choose_pivot(begin, end, lt);
     }
@@ -716,26 +903,47 @@ void sort_range(It begin, It end, Lt& lt, range_state state) {
     // are done once gathered, and only the greater ones remain. This keeps
     // many equal keys linear instead of quadratic.
     if (!state.leftmost && !lt(*(begin - 1), *begin)) {
+      // Every element left is greater than the equals just gathered.
+      if (after_equals) {
+        state.no_order = true;
+        continue;
+      }
       begin = partition_left(begin, end, lt, shape);
-      state.after_bad_split = false;
+      after_equals = true;
+      state.slow_progress = state.slow_progress && n - (end - begin) < guaranteed_share(n);
       continue;
     }
-    if (state.after_bad_split) choose_pivot_by_selection(begin, end, lt);
+    after_equals = false;
+    const bool selected = state.slow_progress;
+    if (selected && !choose_pivot_by_selection(begin, end, lt)) {
+      state.no_order = true;
+      continue;
+    }
 
     const auto [s, untouched] = partition_right(begin, end, lt, shape);
-    state.after_bad_split = std::min(s - begin, end - (s + 1)) < n / unbalanced_ratio;
-    // Nothing moved: the parts may be sorted already, or nearly so.
-    if (untouched && !state.after_bad_split &&
-        insert_tail<true>(begin, begin + 1, s, lt, partial_insertion_budget) &&
-        insert_tail<true>(s + 1, s + 2, end, lt, partial_insertion_budget)) {
-      return;
+    // [begin, s) < *s, and no element of (s, end) is less than *s.
+    It rest = s + 1;
+    if (selected && !split_as_guaranteed(begin, s, end, lt, rest)) {
+      state.no_order = true;
+      continue;
     }
-    if (s - begin < end - (s + 1)) {
-      sort_range(begin, s, lt, state);
-      begin = s + 1;
+    // [begin, s) < *s, [s, rest) equal to it, [rest, end) not less.
+    state.slow_progress = std::max(s - begin, end - rest) > n - guaranteed_share(n);
+    // Nothing moved: the parts may be sorted already, or nearly so.
+    if (untouched && !state.slow_progress && insert_nearly_sorted(begin, s, lt) &&
+        insert_nearly_sorted(rest, end, lt)) {
+      return false;
+    }
+    if (s - begin < end - rest) {
+      state.no_order = sort_range(begin, s, lt, state);
+      begin = rest;
       state.leftmost = false;
     } else {
-      sort_range(s + 1, end, lt, {false, state.after_bad_split, state.may_run});
+      const range_state right{.leftmost = false,
+                              .slow_progress = state.slow_progress,
+                              .from_runs = state.from_runs,
+                              .no_order = false};
+      state.no_order = sort_range(rest, end, lt, right);
       end = s;
     }
   }
@@ -779,8 +987,8 @@ requires sortable_by<It, Comp, Proj>
 void isort(It begin, It end, Comp comp = {}, Proj proj = {}) {
   if (end - begin < 2) return;
   using T = std::iter_value_t<It>;
-  if constexpr (std::contiguous_iterator<It> && detail::vector_key<T> &&
-                std::same_as<Proj, std::identity> && detail::plain_greater<Comp, T>) {
+  if constexpr (detail::vector_keys<It> && std::same_as<Proj, std::identity> &&
+                detail::plain_greater<Comp, T>) {
     if (detail::vector_enabled()) {
       detail::sort_descending(std::to_address(begin), end - begin,
                               [](T* first, T* last) { isort(first, last); });
@@ -788,7 +996,8 @@ void isort(It begin, It end, Comp comp = {}, Proj proj = {}) {
     }
   }
   detail::projected_less<Comp, Proj> lt{std::move(comp), std::move(proj)};
-  detail::sort_range(begin, end, lt, {true, false, true});
+  detail::sort_range(begin, end, lt,
+                     {.leftmost = true, .slow_progress = false, .from_runs = true, .no_order = false});
 }
 
 // isort over a range object; returns its end.
