@@ -14,6 +14,7 @@
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "sequence_algorithms.hpp"
@@ -321,10 +322,75 @@ TYPED_TEST(ElementTypes, SortedLikeStdSort) {
   }
 }
 
-// Orders that are not strict weak orders: the result is not sorted, but the
-// sorts must stay inside the range, end, and keep every element.
-TEST(Sorting, StaysInsideTheRangeUnderABrokenOrder) {
+// Comparisons that are not strict weak orders: the result is not sorted,
+// but isort must stay inside the range, keep every element and finish
+// within 30 n log2 n comparisons, on every partition: the fulcrum (int),
+// the blocks (strings) and the branch-free one over a deque.
+TEST(Sorting, ComparisonsThatAreNoOrderFinishWithinTheBound) {
+  struct broken {
+    const char* name;
+    int distinct;  // keys drawn from this many values
+    bool (*less)(int, int, std::mt19937&);
+  };
+  const broken comparisons[] = {
+      {"<= on equal keys", 16, [](int a, int b, std::mt19937&) { return a <= b; }},
+      {"<= on distinct keys", 0, [](int a, int b, std::mt19937&) { return a <= b; }},
+      {"always true", 16, [](int, int, std::mt19937&) { return true; }},
+      {"always false", 16, [](int, int, std::mt19937&) { return false; }},
+      {"a coin toss", 16, [](int, int, std::mt19937& coin) { return (coin() & 1) != 0; }},
+  };
   std::mt19937 g(1);
+  for (const auto& c : comparisons) {
+    for (int n : {1000, 10'000, 100'000}) {
+      std::vector<int> keys(static_cast<std::size_t>(n));
+      for (int i = 0; i < n; ++i) {
+        keys[static_cast<std::size_t>(i)] = c.distinct != 0 ? static_cast<int>(g() % 16) : i;
+      }
+      std::shuffle(keys.begin(), keys.end(), g);
+      auto expected = keys;
+      std::sort(expected.begin(), expected.end());
+      const double bound = 30 * n * std::log2(n);
+      const auto expect_within = [&](const char* path, long long calls, std::vector<int> got) {
+        std::sort(got.begin(), got.end());
+        EXPECT_EQ(got, expected) << c.name << ", " << path << ", " << n;
+        EXPECT_LE(static_cast<double>(calls), bound) << c.name << ", " << path << ", " << n;
+      };
+      std::mt19937 coin(2);
+      long long calls = 0;
+      const auto count = [&](int a, int b) {
+        ++calls;
+        return c.less(a, b, coin);
+      };
+
+      auto ints = keys;
+      isort(ints, count);
+      expect_within("int", std::exchange(calls, 0), ints);
+
+      std::vector<std::string> words;
+      words.reserve(keys.size());
+      for (int k : keys) words.push_back(std::to_string(k));
+      isort(words, [&](const std::string& a, const std::string& b) {
+        return count(std::stoi(a), std::stoi(b));
+      });
+      std::vector<int> from_words;
+      from_words.reserve(words.size());
+      for (const auto& w : words) from_words.push_back(std::stoi(w));
+      expect_within("string", std::exchange(calls, 0), from_words);
+
+      std::deque<int> d(keys.begin(), keys.end());
+      isort(d, count);
+      expect_within("deque", std::exchange(calls, 0), {d.begin(), d.end()});
+
+      if (n == 1000) {  // insertion is quadratic, so only the permutation is promised
+        auto inserted = keys;
+        insert_sort(inserted, count);
+        calls = 0;
+        expect_within("insert_sort", 0, inserted);
+      }
+    }
+  }
+
+  // NaN is unordered against everything: a real input of the same kind.
   std::vector<double> reals(10'000);
   for (auto& x : reals) x = g() % 3 == 0 ? std::nan("") : static_cast<double>(g() % 100);
   const auto nans =
@@ -332,78 +398,82 @@ TEST(Sorting, StaysInsideTheRangeUnderABrokenOrder) {
   isort(reals.begin(), reals.end());
   EXPECT_EQ(std::count_if(reals.begin(), reals.end(), [](double x) { return std::isnan(x); }),
             nans);
+}
 
-  // A coin toss for every comparison, noexcept so that the branch-free
-  // partitions take it too.
-  std::mt19937 coin(2);
-  const auto random_order = [&coin](int, int) noexcept { return (coin() & 1) != 0; };
-  for (int n : {10, 33, 100, 1000, 100'000}) {
-    auto v = support::sequence<int>(static_cast<std::size_t>(n));
-    const auto expected = v;
-    isort(v, random_order);
-    std::sort(v.begin(), v.end());
-    EXPECT_EQ(v, expected) << n;
-    if (n > 1000) continue;
-    insert_sort(v, random_order);
-    std::sort(v.begin(), v.end());
-    EXPECT_EQ(v, expected) << n;
+// A 16-byte record, trivially copied: the fulcrum partition holds such
+// values aside.
+struct record16 {
+  std::int64_t id;
+  std::int32_t key;
+  float weight;
+};
+
+// Sorts values made from `keys` by `sort` under a comparison that throws on
+// its k-th call, for several k: afterwards the range must hold exactly the
+// elements it held before, whichever path the sort was on, and where
+// nothing was thrown it must be sorted.
+template <class T, class Make, class Key, class Sort>
+void expect_kept_through_throws(const std::vector<int>& keys, Make make, Key key, Sort sort,
+                                const std::string& what) {
+  struct thrown {};
+  const auto n = static_cast<long long>(keys.size());
+  const long long total = n * 20;
+  for (long long k : {1LL, 7LL, n, total / 3, total}) {
+    std::vector<T> v;
+    v.reserve(keys.size());
+    for (int x : keys) v.push_back(make(x));
+    long long calls = 0;
+    bool threw = false;
+    try {
+      sort(v, [&](const T& a, const T& b) {
+        if (++calls == k) throw thrown{};
+        return key(a) < key(b);
+      });
+    } catch (const thrown&) {
+      threw = true;
+    }
+    std::vector<int> got;
+    got.reserve(v.size());
+    for (const T& x : v) got.push_back(key(x));
+    if (!threw) {
+      ASSERT_TRUE(std::is_sorted(got.begin(), got.end())) << what << ", throwing at " << k;
+    }
+    std::sort(got.begin(), got.end());
+    auto expected = keys;
+    std::sort(expected.begin(), expected.end());
+    ASSERT_EQ(got, expected) << what << ", throwing at " << k;
   }
 }
 
-// A comparison that throws on its k-th call: afterwards the range must hold
-// exactly the elements it held before, whichever path the sort was on.
+// A comparison that may throw: strings go by blocks and moves through a
+// hole, ints and 16-byte records by the branch-free partitions, which hold
+// values aside; the insertion holds one element at a time.
 TEST(Sorting, KeepsEveryElementWhenTheComparisonThrows) {
-  struct thrown {};
   std::mt19937 g(13);
   for (int n : {3, 31, 32, 33, 64, 300, 100'000}) {
     for (const char* name : {"shuffled", "descending", "few distinct", "organ pipe"}) {
       if (n > 300 && std::string(name) != "shuffled") continue;
       const auto keys = pattern(name, n, g);
-      // Throw early, in the middle and near the end of the work.
-      const long long total = static_cast<long long>(n) * 20;
-      for (long long k : {1LL, 7LL, static_cast<long long>(n), total / 3, total}) {
-        for (bool insertion : {false, true}) {
-          if (insertion && n > 300) continue;
-          // Sorts by the sort under test, and lets the comparison's throw end it.
-          const auto sort_catching = [insertion](auto& range, auto comp) {
-            try {
-              if (insertion) {
-                insert_sort(range, comp);
-              } else {
-                isort(range, comp);
-              }
-            } catch (const thrown&) {
-            }
-          };
-          std::vector<std::string> v;
-          v.reserve(keys.size());
-          for (int key : keys) v.push_back(std::to_string(key));
-          auto before = v;
-          long long calls = 0;
-          const auto throwing = [&](const std::string& a, const std::string& b) {
-            if (++calls == k) throw thrown{};
-            return a < b;
-          };
-          std::vector<int> ints = keys;
-          sort_catching(v, throwing);
-          std::sort(v.begin(), v.end());
-          std::sort(before.begin(), before.end());
-          ASSERT_EQ(v, before) << (insertion ? "insert_sort" : "isort") << " on " << name << " of "
-                               << n << ", throwing at " << k;
-
-          // The same on ints, the type of the fast paths: a comparison that
-          // may throw must keep the sort off them.
-          calls = 0;
-          const auto throwing_int = [&](int a, int b) {
-            if (++calls == k) throw thrown{};
-            return a < b;
-          };
-          sort_catching(ints, throwing_int);
-          std::sort(ints.begin(), ints.end());
-          auto sorted_keys = keys;
-          std::sort(sorted_keys.begin(), sorted_keys.end());
-          ASSERT_EQ(ints, sorted_keys) << "ints, " << name << " of " << n << ", throwing at " << k;
-        }
+      for (bool insertion : {false, true}) {
+        if (insertion && n > 300) continue;
+        const auto sort = [insertion](auto& range, auto comp) {
+          if (insertion) {
+            insert_sort(range, comp);
+          } else {
+            isort(range, comp);
+          }
+        };
+        const std::string what =
+            std::string(insertion ? "insert_sort" : "isort") + " on " + name + " of " +
+            std::to_string(n);
+        expect_kept_through_throws<std::string>(
+            keys, [](int x) { return std::to_string(x); },
+            [](const std::string& x) { return std::stoi(x); }, sort, "strings, " + what);
+        expect_kept_through_throws<int>(
+            keys, [](int x) { return x; }, [](int x) { return x; }, sort, "ints, " + what);
+        expect_kept_through_throws<record16>(
+            keys, [](int x) { return record16{x, x, 0.5F}; },
+            [](const record16& x) { return x.key; }, sort, "records, " + what);
       }
     }
   }
@@ -452,6 +522,107 @@ TEST(Sorting, ComparisonProjectionAndRangeForms) {
       return insertion ? x.age < y.age : x.age > y.age;
     }));
   }
+}
+
+bool descending_int(int a, int b) {
+  return a > b;
+}
+
+// The forms people write, each on both sorts: the result must be ordered by
+// that same comparison, not only a permutation, so that a path which
+// ignores the comparison (or flips it) is caught. Sizes reach the
+// insertion, the branch-free and the fulcrum partitions.
+TEST(Sorting, EveryFormSortsByItsOwnComparison) {
+  using ints = std::vector<int>;
+  using records = std::vector<record16>;
+  const auto by_key = [](const record16& a, const record16& b) { return a.key < b.key; };
+  const auto by_key_down = [](const record16& a, const record16& b) { return a.key > b.key; };
+  const std::function<bool(int, int)> wrapped = [](int a, int b) { return a > b; };
+  struct form {
+    const char* name;
+    std::function<void(ints&, bool)> sort_ints;        // null if it sorts records
+    std::function<void(records&, bool)> sort_records;  // null if it sorts ints
+    std::function<bool(int, int)> ordered;             // on the keys, as the form sorts them
+  };
+  const auto on_both = [](auto run) {
+    return [run](auto& v, bool insertion) {
+      if (insertion) {
+        run(v, [](auto& r, auto... how) { insert_sort(r, how...); });
+      } else {
+        run(v, [](auto& r, auto... how) { isort(r, how...); });
+      }
+    };
+  };
+  const std::less<> up;
+  const std::greater<> down;
+  const form forms[] = {
+      {"plain lambda", on_both([](ints& v, auto s) { s(v, [](int a, int b) { return a > b; }); }), {},
+       down},
+      {"noexcept lambda",
+       on_both([](ints& v, auto s) { s(v, [](int a, int b) noexcept { return a > b; }); }), {}, down},
+      {"function pointer", on_both([](ints& v, auto s) { s(v, &descending_int); }), {}, down},
+      {"std::function", on_both([wrapped](ints& v, auto s) { s(v, wrapped); }), {}, down},
+      {"std::greater", on_both([](ints& v, auto s) { s(v, std::greater<>{}); }), {}, down},
+      {"projection", on_both([](ints& v, auto s) { s(v, std::less<>{}, std::negate<>{}); }), {},
+       down},
+      {"lambda on records", {}, on_both([by_key](records& v, auto s) { s(v, by_key); }), up},
+      {"lambda on records, descending", {},
+       on_both([by_key_down](records& v, auto s) { s(v, by_key_down); }), down},
+      {"member projection", {},
+       on_both([](records& v, auto s) { s(v, std::less<>{}, &record16::key); }), up},
+      {"member projection, descending", {},
+       on_both([](records& v, auto s) { s(v, std::greater<>{}, &record16::key); }), down},
+  };
+  std::mt19937 g(4);
+  for (const auto& f : forms) {
+    for (int n : {20, 200, 3000}) {
+      for (const char* name : {"shuffled", "ascending", "few distinct"}) {
+        const auto keys = pattern(name, n, g);
+        for (bool insertion : {false, true}) {
+          if (insertion && n > 200) continue;
+          std::vector<int> got;
+          if (f.sort_ints) {
+            got = keys;
+            f.sort_ints(got, insertion);
+          } else {
+            records v;
+            v.reserve(keys.size());
+            for (int k : keys) v.push_back({k, k, 0.5F});
+            f.sort_records(v, insertion);
+            for (const auto& r : v) got.push_back(r.key);
+          }
+          const std::string what = std::string(f.name) + (insertion ? ", insert_sort" : ", isort") +
+                                   " on " + name + " of " + std::to_string(n);
+          EXPECT_TRUE(std::is_sorted(got.begin(), got.end(), f.ordered)) << what;
+          EXPECT_TRUE(std::is_permutation(got.begin(), got.end(), keys.begin(), keys.end())) << what;
+        }
+      }
+    }
+  }
+}
+
+// volatile elements sort in every form, as std::sort sorts them.
+TEST(Sorting, VolatileElements) {
+  std::mt19937 g(6);
+  const auto keys = pattern("shuffled", 500, g);
+  auto sorted_keys = keys;
+  std::sort(sorted_keys.begin(), sorted_keys.end());
+  const auto check = [&](auto sort, bool descending, const char* what) {
+    volatile int a[500];
+    for (std::size_t i = 0; i < keys.size(); ++i) a[i] = keys[i];
+    sort(a);
+    std::vector<int> got(std::begin(a), std::end(a));
+    if (descending) std::reverse(got.begin(), got.end());
+    EXPECT_EQ(got, sorted_keys) << what;
+  };
+  check([](volatile int(&a)[500]) { isort(a, a + 500); }, false, "isort");
+  check([](volatile int(&a)[500]) { isort(a); }, false, "isort, range");
+  check([](volatile int(&a)[500]) { isort(a, std::greater<>{}); }, true, "isort, std::greater");
+  check([](volatile int(&a)[500]) { isort(a, [](int x, int y) { return x < y; }); }, false,
+        "isort, lambda");
+  check([](volatile int(&a)[500]) { insert_sort(a, a + 500); }, false, "insert_sort");
+  check([](volatile int(&a)[500]) { insert_sort(a, std::greater<>{}); }, true,
+        "insert_sort, std::greater");
 }
 
 // --------------------------------------------------------- comparison counts

@@ -28,7 +28,7 @@ std::vector<T> sequence(std::size_t n, T first = 1) {
 inline const char* const patterns[] = {
     "shuffled",    "ascending",       "descending",   "equal",      "organ pipe",
     "sawtooth",    "few distinct",    "one out",      "1% swapped", "push_front",
-    "push_middle", "rotated by half", "runs of 1000", "two values"};
+    "push_middle", "rotated by half", "rotated by one", "runs of 1000", "two values"};
 
 // n values of the named pattern; random ones come from g.
 inline std::vector<int> pattern(const std::string& name, int n, std::mt19937& g) {
@@ -63,6 +63,8 @@ inline std::vector<int> pattern(const std::string& name, int n, std::mt19937& g)
     }
   } else if (name == "rotated by half") {
     std::rotate(v.begin(), v.begin() + n / 2, v.end());
+  } else if (name == "rotated by one") {
+    if (n > 0) std::rotate(v.begin(), v.end() - 1, v.end());  // the largest value first
   } else if (name == "runs of 1000") {
     for (auto& x : v) x = static_cast<int>(g() % 1'000'000);
     for (int i = 0; i < n; i += 1000) std::sort(v.begin() + i, v.begin() + std::min(n, i + 1000));

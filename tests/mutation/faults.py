@@ -35,7 +35,7 @@ FAULTS = [
     },
     {
         "name": "sort: no selected pivot after a bad split",
-        "edits": [(SORT, "    if (state.after_bad_split) choose_pivot_by_selection(begin, end, lt);\n", "")],
+        "edits": [(SORT, "    const bool selected = state.slow_progress;", "    const bool selected = false;")],
         "caught_by": ["Sorting.DefeatsTheQuicksortAdversary"],
     },
     {
@@ -53,9 +53,42 @@ FAULTS = [
         "caught_by": ["Sorting.KeepsEveryElementWhenTheComparisonThrows"],
     },
     {
-        "name": "sort: values held aside whatever the comparison may throw",
-        "edits": [(SORT, "    nothrow_less<It, Lt> &&\n    std::is_trivially_copyable_v", "    std::is_trivially_copyable_v")],
+        "name": "sort: the fulcrum partition does not write back its values held aside on a throw",
+        "edits": [(SORT, "      *to++ = aside[i].value;", "      (void)to;")],
         "caught_by": ["Sorting.KeepsEveryElementWhenTheComparisonThrows"],
+    },
+    {
+        "name": "sort: the block partition's cycle not closed",
+        "edits": [(SORT, "      *(r - 1 - b[m - 1]) = std::move(held);", "      (void)held;")],
+        "caught_by": ["Sorting.", "ElementTypes."],
+    },
+    {
+        "name": "sort: a split that breaks the selection's guarantee is taken for a sound one",
+        "edits": [(SORT, "  if (end - (s + 1) < share) return false;", ""),
+                  (SORT, "  return (s - begin) + (rest - (s + 1)) >= share;", "  return true;")],
+        "caught_by": ["Sorting.ComparisonsThatAreNoOrderFinishWithinTheBound"],
+    },
+    {
+        "name": "sort: equal keys gathered again and again under a comparison that is no order",
+        "edits": [(SORT, "      if (after_equals) {\n        state.no_order = true;", "      if (false) {\n        state.no_order = true;")],
+        "caught_by": ["Sorting.ComparisonsThatAreNoOrderFinishWithinTheBound"],
+    },
+    {
+        "name": "sort: volatile keys sent to the vector path",
+        "edits": [(SORT, "vector_key<std::iter_value_t<It>> &&\n                      std::same_as<std::iter_reference_t<It>, std::iter_value_t<It>&>;",
+                   "vector_key<std::iter_value_t<It>>;")],
+        "caught_by": ["(the build)"],
+    },
+    {
+        "name": "sort: a short head before a run inserted under the unflipped comparison",
+        "edits": [(SORT, "  return insert_tail<true>(last, run_back, first, down, n) ? end : begin + 1;",
+                   "  return insert_tail<true>(last, run_back, first, lt, n) ? end : begin + 1;")],
+        "caught_by": ["Sorting.PatternsAroundTheCutoff", "ElementTypes."],
+    },
+    {
+        "name": "sort: the vector path taken for any comparison of integer keys",
+        "edits": [(SORT, "    vector_keys<It>&& plain_less<Comp, std::iter_value_t<It>>;", "    vector_keys<It>;")],
+        "caught_by": ["Sorting.EveryFormSortsByItsOwnComparison"],
     },
     {
         "name": "sort: fulcrum holds values in an array of the element type",
@@ -105,7 +138,7 @@ FAULTS = [
     },
     {
         "name": "sort: a sorted range with a short unsorted tail is partitioned",
-        "edits": [(SORT, "  if (end - i > n / unbalanced_ratio) return i;", "  return i;")],
+        "edits": [(SORT, "  if (end - i <= few) return insert_tail<true>(begin, i, end, lt, n) ? end : begin + 1;", "")],
         "caught_by": ["Sorting.NearlySortedCostsLinearTime"],
     },
     {
