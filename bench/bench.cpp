@@ -100,6 +100,9 @@ std::uint64_t bits(T x) {
 std::uint64_t bits(keyed x) {
   return bits(x.key);
 }
+std::uint64_t bits(const std::string& s) {
+  return std::hash<std::string>{}(s);
+}
 
 // An order-independent digest of a range: equal for any two permutations of
 // the same values, and almost surely different for any other two ranges.
@@ -135,6 +138,7 @@ enum class pattern {
   push_front,
   push_middle,
   rotated,
+  rotated_by_one,
   runs_1000,
 };
 
@@ -149,7 +153,8 @@ constexpr pattern_info patterns[] = {
     {pattern::organ_pipe, "organ_pipe", false}, {pattern::sawtooth, "sawtooth", false},
     {pattern::distinct16, "16_distinct", true}, {pattern::swaps_1pct, "sorted_1pct_swaps", true},
     {pattern::push_front, "push_front", false}, {pattern::push_middle, "push_middle", false},
-    {pattern::rotated, "rotated_half", false},  {pattern::runs_1000, "runs_of_1000", true},
+    {pattern::rotated, "rotated_half", false},  {pattern::rotated_by_one, "rotated_by_one", false},
+    {pattern::runs_1000, "runs_of_1000", true},
 };
 
 constexpr std::size_t sawtooth_teeth = 16;
@@ -199,6 +204,9 @@ std::vector<T> make_input(pattern p, std::size_t n, std::uint64_t seed) {
       break;
     case pattern::rotated:
       for (std::size_t i = 0; i < n; ++i) v[i] = key((i + n / 2) % n);
+      break;
+    case pattern::rotated_by_one:  // the largest key, then the others ascending
+      for (std::size_t i = 0; i < n; ++i) v[i] = key((i + n - 1) % n);
       break;
     case pattern::runs_1000:
       for (T& x : v) x = static_cast<T>(g());
@@ -315,6 +323,126 @@ void bm_sort_key(benchmark::State& st, std::size_t n) {
   sort_case(
       st, inputs, [](keyed* b, keyed* e) { sa::isort(b, e, {}, &keyed::key); },
       [](keyed a, keyed b) { return a.key < b.key; });
+}
+
+// ------------------------------------------------------------- forms
+
+// The forms people write: a plain lambda, the same lambda noexcept, a
+// lambda or a member projection on a 16-byte record, strings. Each form is
+// run by isort and by its peers with the very same comparison.
+struct record16 {
+  std::int64_t id;
+  std::int32_t key;
+  float weight;
+};
+
+std::uint64_t bits(const record16& r) {
+  return mix(bits(r.key)) ^ bits(r.id);
+}
+
+constexpr auto int_less_lambda = [](std::int32_t a, std::int32_t b) { return a < b; };
+constexpr auto int_less_noexcept = [](std::int32_t a, std::int32_t b) noexcept { return a < b; };
+constexpr auto record_less_lambda = [](const record16& a, const record16& b) { return a.key < b.key; };
+constexpr auto record_less_noexcept = [](const record16& a, const record16& b) noexcept {
+  return a.key < b.key;
+};
+
+enum class form { int_lambda, int_lambda_noexcept, record_lambda, record_lambda_noexcept,
+                  record_projection, string_less };
+
+struct form_info {
+  form f;
+  const char* name;
+  const char* label;  // as the user writes it
+};
+constexpr form_info forms[] = {
+    {form::int_lambda, "int32_lambda", "int32, `[](int a, int b) { return a < b; }`"},
+    {form::int_lambda_noexcept, "int32_lambda_noexcept", "int32, the same lambda `noexcept`"},
+    {form::record_lambda, "record16_lambda", "16-byte record, a lambda on `key`"},
+    {form::record_lambda_noexcept, "record16_lambda_noexcept",
+     "16-byte record, the same lambda `noexcept`"},
+    {form::record_projection, "record16_projection", "16-byte record, `isort(v, {}, &rec::key)`"},
+    {form::string_less, "string", "`std::string`, 8-24 random letters"},
+};
+
+constexpr const char* form_sorts[] = {"isort", "std_sort", "pdqsort_branchless"};
+
+// Runs sort number `which` of form_sorts on [b, e) with comparison `lt`.
+template <class T, class Lt>
+void run_form(int which, T* b, T* e, Lt lt) {
+  if (which == 0) {
+    sa::isort(b, e, lt);
+  } else if (which == 1) {
+    std::sort(b, e, lt);
+  } else {
+    boost::sort::pdqsort_branchless(b, e, lt);
+  }
+}
+
+std::vector<std::vector<record16>> record_inputs(std::size_t n) {
+  std::vector<std::vector<record16>> inputs;
+  for (const auto& in : make_inputs<std::int32_t>(patterns[0], n)) {
+    auto& out = inputs.emplace_back(in.size());
+    for (std::size_t i = 0; i < in.size(); ++i) {
+      out[i] = {static_cast<std::int64_t>(i), in[i], 1.0F};
+    }
+  }
+  return inputs;
+}
+
+std::vector<std::vector<std::string>> string_inputs(std::size_t n) {
+  std::vector<std::vector<std::string>> inputs(rotation(n * 48));
+  for (std::size_t k = 0; k < inputs.size(); ++k) {
+    std::mt19937_64 g(seed_of(k));
+    inputs[k].resize(n);
+    for (auto& s : inputs[k]) {
+      s.resize(8 + g() % 17);
+      for (char& c : s) c = static_cast<char>('a' + g() % 26);
+    }
+  }
+  return inputs;
+}
+
+void bm_form(benchmark::State& st, form f, int which, std::size_t n) {
+  switch (f) {
+    case form::int_lambda:
+      return sort_case(
+          st, make_inputs<std::int32_t>(patterns[0], n),
+          [which](std::int32_t* b, std::int32_t* e) { run_form(which, b, e, int_less_lambda); },
+          std::less<>{});
+    case form::int_lambda_noexcept:
+      return sort_case(
+          st, make_inputs<std::int32_t>(patterns[0], n),
+          [which](std::int32_t* b, std::int32_t* e) { run_form(which, b, e, int_less_noexcept); },
+          std::less<>{});
+    case form::record_lambda:
+      return sort_case(
+          st, record_inputs(n),
+          [which](record16* b, record16* e) { run_form(which, b, e, record_less_lambda); },
+          record_less_lambda);
+    case form::record_lambda_noexcept:
+      return sort_case(
+          st, record_inputs(n),
+          [which](record16* b, record16* e) { run_form(which, b, e, record_less_noexcept); },
+          record_less_lambda);
+    case form::record_projection:
+      // The peers take no projection: they get the equivalent lambda.
+      return sort_case(
+          st, record_inputs(n),
+          [which](record16* b, record16* e) {
+            if (which == 0) {
+              sa::isort(b, e, {}, &record16::key);
+            } else {
+              run_form(which, b, e, record_less_lambda);
+            }
+          },
+          record_less_lambda);
+    case form::string_less:
+      return sort_case(
+          st, string_inputs(n),
+          [which](std::string* b, std::string* e) { run_form(which, b, e, std::less<>{}); },
+          std::less<>{});
+  }
 }
 
 // ------------------------------------------------------------- adversary
@@ -729,6 +857,16 @@ class tables {
         bound);
   }
 
+  // ours / peer at n, within a factor `bound` either way.
+  void ratio_within(const std::string& ours_label, const std::string& ours,
+                    const std::string& peer_label, const std::string& peer, std::size_t n,
+                    double bound) {
+    const auto a = time(ours, n);
+    const auto b = time(peer, n);
+    if (!a || !b) return;
+    row(ours_label, peer_label, n, *a / *b, bound, 1 / bound);
+  }
+
   void adversary_rows(const std::vector<std::pair<std::string, std::string>>& sorts,
                       const std::vector<std::size_t>& sizes, double bound, double growth) {
     if (counts_.empty()) return;
@@ -767,7 +905,7 @@ class tables {
   }
 
   void row(const std::string& ours, const std::string& peer, std::size_t n, double r,
-           double bound) {
+           double bound, double floor = 0) {
     if (!heading_.empty()) {
       out_ << "\n"
            << "**" << heading_ << "**\n\n"
@@ -776,7 +914,10 @@ class tables {
     }
     out_ << "| " << ours << " | " << peer << " | " << power_of_ten(n) << " | " << fixed(r, 3)
          << " | ";
-    if (bound > 0) {
+    if (floor > 0) {
+      out_ << fixed(floor, 2) << " – " << fixed(bound, 2) << " | "
+           << (r <= bound && r >= floor ? "met" : "MISSED") << " |\n";
+    } else if (bound > 0) {
       out_ << "≤ " << fixed(bound, 2) << " | " << (r <= bound ? "met" : "MISSED") << " |\n";
     } else {
       out_ << " | |\n";
@@ -825,6 +966,8 @@ constexpr double adversary_bound = 10;
 constexpr double adversary_growth = 1.1;  // the figure may not grow faster with n than this
 constexpr double replay_to_std_sort = 3.0;
 constexpr double form_to_default = 1.05;  // within noise
+constexpr double form_to_pdqsort = 0.9;
+constexpr double form_to_form = 1.05;  // either way
 constexpr double isort_to_vqsort = 2.0;
 constexpr double isort_to_pdqsort_vector = 0.5;
 constexpr double vector_to_scalar = 1.0;
@@ -835,6 +978,7 @@ constexpr double shuffle_to_plain_loop = 0.35;
 const std::vector<std::size_t> adversary_sizes{10'000, 100'000, 1'000'000};
 const std::vector<std::size_t> replay_sizes{100'000, 1'000'000};
 const std::vector<std::size_t> form_sizes{10'000, 1'000'000};
+const std::vector<std::size_t> all_form_sizes{1'000, 10'000, 1'000'000};
 const std::vector<std::size_t> key_type_sizes{100'000, 1'000'000, 10'000'000};
 constexpr std::size_t pattern_size = 1'000'000;
 
@@ -856,6 +1000,33 @@ std::string make_tables(const collecting_reporter& r, const std::vector<std::siz
     t.ratio_to_faster(std::string("`isort`, ") + p.name, "sort/isort" + s, std_sort,
                       "sort/std_sort" + s, pdq, "sort/pdqsort_branchless" + s, pattern_size,
                       pattern_to_faster);
+  }
+  t.heading("Sort, int64 patterns, against the faster of `std::sort` and `pdqsort_branchless`");
+  for (const auto& p : patterns) {
+    const std::string s = std::string("/int64/") + p.name;
+    // The shuffled case is registered with the key types, at its sizes.
+    t.ratio_to_faster(std::string("`isort`, ") + p.name, "sort/isort" + s, std_sort,
+                      "sort/std_sort" + s, pdq, "sort/pdqsort_branchless" + s, pattern_size,
+                      pattern_to_faster);
+  }
+  t.heading(
+      "Sort, the forms people write, shuffled, against `pdqsort_branchless` and `std::sort` given "
+      "the same comparison");
+  for (const auto& f : forms) {
+    const std::string base = std::string("form/") + f.name + "/";
+    for (const std::size_t n : all_form_sizes) {
+      t.ratio(f.label, base + "isort", pdq, base + "pdqsort_branchless", n, form_to_pdqsort);
+      t.ratio(f.label, base + "isort", std_sort, base + "std_sort", n, 0);
+    }
+  }
+  t.heading("Sort, forms that should cost the same: `isort` against `isort`");
+  for (const std::size_t n : all_form_sizes) {
+    t.ratio_within("int32, plain lambda", "form/int32_lambda/isort", "the `noexcept` lambda",
+                   "form/int32_lambda_noexcept/isort", n, form_to_form);
+    t.ratio_within("16-byte record, plain lambda", "form/record16_lambda/isort",
+                   "the `noexcept` lambda", "form/record16_lambda_noexcept/isort", n, form_to_form);
+    t.ratio_within("16-byte record, `&rec::key`", "form/record16_projection/isort",
+                   "the plain lambda", "form/record16_lambda/isort", n, form_to_form);
   }
   t.heading("Sort, int32 patterns: the vector path against the scalar path");
   for (const auto& p : patterns) {
@@ -956,6 +1127,24 @@ void register_sorts(const std::vector<std::size_t>& sizes) {
     }
   }
   register_key_sorts<std::int64_t>("int64", key_type_sizes);
+  for (const auto& s : comparison_sorts<std::int64_t>) {
+    for (const auto& p : patterns) {
+      if (p.p == pattern::shuffled) continue;
+      const std::string name =
+          std::string("sort/") + s.name + "/int64/" + p.name + "/" + std::to_string(pattern_size);
+      timed_case(benchmark::RegisterBenchmark(name.c_str(), bm_sort<std::int64_t>, s.run, p,
+                                              pattern_size));
+    }
+  }
+  for (const auto& f : forms) {
+    for (int which = 0; which < 3; ++which) {
+      for (const std::size_t n : all_form_sizes) {
+        const std::string name = std::string("form/") + f.name + "/" + form_sorts[which] + "/" +
+                                 std::to_string(n);
+        timed_case(benchmark::RegisterBenchmark(name.c_str(), bm_form, f.f, which, n));
+      }
+    }
+  }
   register_key_sorts<std::uint32_t>("uint32", key_type_sizes);
   for (const std::size_t n : form_sizes) {
     const std::string greater = "sort/isort_greater/int32/shuffled/" + std::to_string(n);
