@@ -447,52 +447,76 @@ std::iter_difference_t<It> partition_blocks(It first, It last, Pred goes_left) {
   unsigned char misplaced_right[block];  // offsets back from r of elements that go left
   It l = first;                          // [first, l) go left
   It r = last;                           // [r, last) go right
-  int left_count = 0;
+  int left_count = 0;                    // misplaced_left[left_start, + left_count) are pending
   int left_start = 0;
   int right_count = 0;
   int right_start = 0;
-  // The blocks at l and at r - block stay apart while more than two blocks
-  // are unread.
-  while (r - l > 2 * D{block}) {
-    if (left_count == 0) {
-      left_start = 0;
-      for (int i = 0; i < block; ++i) {
-        misplaced_left[left_count] = static_cast<unsigned char>(i);
-        left_count += goes_left(l[i]) ? 0 : 1;
-      }
+  const auto compare_left = [&](int size) {
+    left_start = 0;
+    for (int i = 0; i < size; ++i) {
+      misplaced_left[left_count] = static_cast<unsigned char>(i);
+      left_count += goes_left(l[i]) ? 0 : 1;
     }
-    if (right_count == 0) {
-      right_start = 0;
-      for (int i = 0; i < block; ++i) {
-        misplaced_right[right_count] = static_cast<unsigned char>(i);
-        right_count += goes_left(*(r - 1 - i)) ? 1 : 0;
-      }
+  };
+  const auto compare_right = [&](int size) {
+    right_start = 0;
+    for (int i = 0; i < size; ++i) {
+      misplaced_right[right_count] = static_cast<unsigned char>(i);
+      right_count += goes_left(*(r - 1 - i)) ? 1 : 0;
     }
+  };
+  // Exchanges as many pending pairs as both sides have, along one cycle:
+  // the hole travels l[a0] <- r[b0] <- l[a1] <- r[b1] ... and the first
+  // element closes it.
+  const auto exchange = [&] {
     const int m = std::min(left_count, right_count);
-    if (m > 0) {
-      // One cycle: the hole travels l[a0] <- r[b0] <- l[a1] <- r[b1] ... and
-      // the first element closes it.
-      const unsigned char* a = misplaced_left + left_start;
-      const unsigned char* b = misplaced_right + right_start;
-      std::iter_value_t<It> held = std::ranges::iter_move(l + a[0]);
-      l[a[0]] = std::ranges::iter_move(r - 1 - b[0]);
-      for (int k = 1; k < m; ++k) {
-        *(r - 1 - b[k - 1]) = std::ranges::iter_move(l + a[k]);
-        l[a[k]] = std::ranges::iter_move(r - 1 - b[k]);
-      }
-      *(r - 1 - b[m - 1]) = std::move(held);
+    if (m == 0) return;
+    const unsigned char* a = misplaced_left + left_start;
+    const unsigned char* b = misplaced_right + right_start;
+    std::iter_value_t<It> held = std::ranges::iter_move(l + a[0]);
+    l[a[0]] = std::ranges::iter_move(r - 1 - b[0]);
+    for (int k = 1; k < m; ++k) {
+      *(r - 1 - b[k - 1]) = std::ranges::iter_move(l + a[k]);
+      l[a[k]] = std::ranges::iter_move(r - 1 - b[k]);
     }
+    *(r - 1 - b[m - 1]) = std::move(held);
     left_count -= m;
     right_count -= m;
     left_start += m;
     right_start += m;
+  };
+  // The blocks at l and at r - block stay apart while more than two blocks
+  // are unread.
+  while (r - l > 2 * D{block}) {
+    if (left_count == 0) compare_left(block);
+    if (right_count == 0) compare_right(block);
+    exchange();
     if (left_count == 0) l += block;
     if (right_count == 0) r -= block;
   }
-  // At most two blocks and a half-done one are left: the two-cursor
-  // partition finishes them, comparing a block's elements once more.
-  bool swapped = false;
-  return (l - first) + partition_two_cursor(l, r, goes_left, swapped);
+  // The last two blocks tile [l, r): a side with pending elements keeps its
+  // whole block, and the other takes the rest.
+  const auto unread = static_cast<int>(r - l);
+  int left_size = unread / 2;
+  if (left_count > 0) left_size = block;
+  if (right_count > 0) left_size = unread - block;
+  const int right_size = unread - left_size;
+  if (left_count == 0) compare_left(left_size);
+  if (right_count == 0) compare_right(right_size);
+  exchange();
+  // At most one side still has misplaced elements: they go to its inner
+  // end, the innermost first, so that each lands on a placed element or on
+  // itself.
+  It boundary = l + left_size;
+  while (left_count > 0) {
+    --left_count;
+    std::ranges::iter_swap(l + misplaced_left[left_start + left_count], --boundary);
+  }
+  while (right_count > 0) {
+    --right_count;
+    std::ranges::iter_swap(r - 1 - misplaced_right[right_start + right_count], boundary++);
+  }
+  return boundary - first;
 }
 
 // Elements the fulcrum partition holds aside from each end of its range.

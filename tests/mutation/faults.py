@@ -70,7 +70,7 @@ FAULTS = [
     },
     {
         "name": "sort: equal keys gathered again and again under a comparison that is no order",
-        "edits": [(SORT, "      if (after_equals) {\n        state.no_order = true;", "      if (false) {\n        state.no_order = true;")],
+        "edits": [(SORT, "      if (after_equals) {\n        state.no_order = true;", "      if (after_equals && false) {\n        state.no_order = true;")],
         "caught_by": ["Sorting.ComparisonsThatAreNoOrderFinishWithinTheBound"],
     },
     {
