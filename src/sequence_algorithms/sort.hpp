@@ -12,6 +12,7 @@
 #define SEQUENCE_ALGORITHMS_SORT_HPP
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <concepts>
 #include <cstddef>
@@ -71,6 +72,12 @@ static_assert(insertion_limit <= vector_insertion_limit, "leaves must fit the ve
 // resists organ-pipe and other patterned inputs better than one median.
 inline constexpr std::ptrdiff_t ninther_limit = 128;
 
+// From this size on, the pivot of a range that looks shuffled is the median
+// of a sample of about sqrt(n) of its elements: the nearer the pivot to the
+// true median, the fewer levels every element pays a partition for, and
+// sorting the sample costs little beside one partition of the range.
+inline constexpr std::ptrdiff_t sampled_pivot_limit = 2048;
+
 // A part smaller than 1/unbalanced_ratio of its range counts as a bad split:
 // the next pivot of each part then comes from the deterministic selection.
 inline constexpr std::ptrdiff_t unbalanced_ratio = 8;
@@ -98,6 +105,40 @@ struct projected_less {
                                          std::invoke(proj, std::forward<B>(b))));
   }
 };
+
+// The key that proj gives a T, as a value.
+template <class Proj, class T>
+using key_of = std::remove_cvref_t<std::invoke_result_t<Proj&, const T&>>;
+
+// Keys that a partition may project from its pivot once and hold by value.
+// Through a member pointer, an offset known only at run time, the pivot's
+// key would otherwise be read back from memory at every comparison.
+template <class Lt, class T>
+inline constexpr bool held_key = false;
+template <class Comp, class Proj, class T>
+requires(!std::same_as<Proj, std::identity>)
+inline constexpr bool held_key<projected_less<Comp, Proj>, T> =
+    std::is_trivially_copyable_v<key_of<Proj, T>> && std::is_copy_constructible_v<key_of<Proj, T>> &&
+    sizeof(key_of<Proj, T>) <= 2 * sizeof(void*);
+
+// A predicate that tells whether an element goes left of the pivot, a copy
+// of a small trivially copied element: v < pivot, or !(pivot < v) if
+// `equal_left`.
+template <bool equal_left, class Lt, class T>
+auto goes_left_of(const Lt& lt, const T& pivot) {
+  if constexpr (held_key<Lt, T>) {
+    return [comp = lt.comp, proj = lt.proj, key = key_of<decltype(lt.proj), T>(
+                                                std::invoke(lt.proj, pivot))](const T& v) mutable {
+      if constexpr (equal_left) {
+        return !static_cast<bool>(std::invoke(comp, key, std::invoke(proj, v)));
+      } else {
+        return static_cast<bool>(std::invoke(comp, std::invoke(proj, v), key));
+      }
+    };
+  } else {
+    return [lt, pivot](const T& v) { return equal_left ? !lt(pivot, v) : lt(v, pivot); };
+  }
+}
 
 // Comparisons that order integer keys exactly as `<` does.
 template <class Comp, class T>
@@ -192,7 +233,15 @@ bool insert_tail(It begin, It first, It end, Lt& lt, std::iter_difference_t<It> 
   for (It i = first; i != end; ++i) {
     if (!lt(*i, *(i - 1))) continue;
     It j = i;
-    if constexpr (nothrow_moves<It>) {
+    if constexpr (nothrow_moves<It> && held_key<Lt, std::iter_value_t<It>>) {
+      // As below, with the held element's key projected once.
+      held_element<It> held(i, j);
+      auto not_above = goes_left_of<true>(lt, held.value);
+      do {
+        *j = std::ranges::iter_move(j - 1);
+        --j;
+      } while (j != begin && !not_above(*(j - 1)));
+    } else if constexpr (nothrow_moves<It>) {
       // Each exchange of neighbours is one move while the element is in hand.
       held_element<It> held(i, j);
       do {
@@ -392,7 +441,8 @@ std::iter_difference_t<It> partition_branch_free(It first, It last, Pred goes_le
       *hole = first[left];
       first[left] = v;
       hole = first + i;
-      left += goes_left(v) ? 1 : 0;
+      // Compared where it stands, not as the copy in hand: see partition_fulcrum.
+      left += goes_left(first[i]) ? 1 : 0;
     }
     *hole = first[left];
     hole = first + left;
@@ -581,10 +631,14 @@ std::ptrdiff_t partition_fulcrum(T* a, std::ptrdiff_t n, Pred goes_left) {
     }
   };
   const scope_exit<decltype(restore)> guard{restore};
-  const auto place = [&](T v) {
+  // The value is compared where it was read, which neither store changes:
+  // a projection through a member pointer, an offset known only at run
+  // time, could not read it from the registers that hold the copy.
+  const auto place = [&](const T& from) {
+    const T v = from;
     a[l] = v;
     right[l] = v;
-    const std::ptrdiff_t step = goes_left(v) ? 1 : 0;
+    const std::ptrdiff_t step = goes_left(from) ? 1 : 0;
     l += step;
     --right;
   };
@@ -613,9 +667,8 @@ std::ptrdiff_t partition_fulcrum(T* a, std::ptrdiff_t n, Pred goes_left) {
   assert(front == back + 1 && left_gap() + right_gap() == 2 * edge);
   // Every value in the range has been read: the aside ones may go anywhere.
   while (placed_aside < 2 * edge) {
-    const T v = aside[placed_aside].value;
     ++placed_aside;
-    place(v);
+    place(aside[placed_aside - 1].value);
   }
   return l;
 }
@@ -647,9 +700,10 @@ enum class data_shape { shuffled, in_runs };
 // element type and the data; returns how many went left: they end in
 // [first, first + l), the others after them. `untouched` tells whether the
 // range was already partitioned, which only the two-cursor partition can
-// see. Small trivially copied values are copied through a hole or both
-// ways (fulcrum); other values whose moves cannot throw go by blocks; the
-// rest by swaps.
+// see. Trivially copied values of at most a word are copied through a hole
+// or both ways (fulcrum); for larger ones, whose copies cost more than the
+// offsets, and for other values whose moves cannot throw, blocks; the rest
+// go by swaps.
 template <class It, class Pred>
 std::iter_difference_t<It> choose_and_partition(It first, It last, Pred goes_left,
                                                 data_shape shape, bool& untouched) {
@@ -657,14 +711,16 @@ std::iter_difference_t<It> choose_and_partition(It first, It last, Pred goes_lef
   std::iter_difference_t<It> l = 0;
   if (shape == data_shape::in_runs) {
     l = partition_two_cursor(first, last, goes_left, swapped);
-  } else if constexpr (branch_free_value<It> && std::contiguous_iterator<It>) {
-    if (last - first >= 2 * fulcrum_edge) {
-      l = partition_fulcrum(std::to_address(first), last - first, goes_left);
+  } else if constexpr (branch_free_value<It> && sizeof(std::iter_value_t<It>) <= sizeof(void*)) {
+    if constexpr (std::contiguous_iterator<It>) {
+      if (last - first >= 2 * fulcrum_edge) {
+        l = partition_fulcrum(std::to_address(first), last - first, goes_left);
+      } else {
+        l = partition_branch_free(first, last, goes_left);
+      }
     } else {
       l = partition_branch_free(first, last, goes_left);
     }
-  } else if constexpr (branch_free_value<It>) {
-    l = partition_branch_free(first, last, goes_left);
   } else if constexpr (nothrow_moves<It>) {
     l = partition_blocks(first, last, goes_left);
   } else {
@@ -706,9 +762,7 @@ split_point<It> partition_right(It begin, It end, Lt& lt, data_shape shape) {
     }
   }
   if constexpr (branch_free_value<It>) {
-    const T pivot = *begin;
-    l = choose_and_partition(
-        begin + 1, end, [lt, pivot](const T& v) { return lt(v, pivot); }, shape, untouched);
+    l = choose_and_partition(begin + 1, end, goes_left_of<false>(lt, T(*begin)), shape, untouched);
   } else {
     l = choose_and_partition(
         begin + 1, end, [&lt, begin](auto&& v) { return lt(v, *begin); }, shape, untouched);
@@ -735,10 +789,8 @@ It partition_left(It begin, It end, Lt& lt, data_shape shape) {
     }
   }
   if constexpr (branch_free_value<It>) {
-    const T pivot = *begin;
-    return begin + 1 +
-           choose_and_partition(
-               begin + 1, end, [lt, pivot](const T& v) { return !lt(pivot, v); }, shape, untouched);
+    return begin + 1 + choose_and_partition(begin + 1, end, goes_left_of<true>(lt, T(*begin)),
+                                            shape, untouched);
   } else {
     return begin + 1 +
            choose_and_partition(
@@ -879,6 +931,31 @@ struct range_state {
   bool no_order;        // lt was seen not to be a strict weak order
 };
 
+template <class It, class Lt>
+bool sort_range(It begin, It end, Lt& lt, range_state state);
+
+// Moves to *begin the median of a sample of about sqrt(n) elements of
+// [begin, end), n >= sampled_pivot_limit, spread evenly over the range: the
+// sample is gathered at the front and sorted there. Returns true if sorting
+// it showed that lt is not a strict weak order.
+template <class It, class Lt>
+bool choose_pivot_by_sample(It begin, It end, Lt& lt) {
+  using D = std::iter_difference_t<It>;
+  const D n = end - begin;
+  // An odd size at most sqrt(n), so that the stride is at least the size
+  // and the sample's places lie outside the front it is gathered into.
+  const auto half_width =
+      static_cast<int>((std::bit_width(static_cast<std::make_unsigned_t<D>>(n)) - 1) / 2);
+  const D size = (D{1} << half_width) - 1;
+  const D stride = n / size;
+  for (D k = 1; k < size; ++k) std::ranges::iter_swap(begin + k, begin + k * stride);
+  const bool no_order = sort_range(begin, begin + size, lt,
+                                   {.leftmost = true, .slow_progress = false, .from_runs = false,
+                                    .no_order = false});
+  std::ranges::iter_swap(begin, begin + size / 2);
+  return no_order;
+}
+
 // Sorts [begin, end) as `state` describes it. Returns true if it saw that
 // lt is not a strict weak order.
 //
@@ -919,7 +996,12 @@ bool sort_range(It begin, It end, Lt& lt, range_state state) {
     if (run == end) return false;
     state.from_runs = state.from_runs && presorted(begin, end, lt);
     const data_shape shape = state.from_runs ? data_shape::in_runs : data_shape::shuffled;
-    if (shape == data_shape::shuffled || !choose_pivot_of_runs(begin, run, end, lt)) {
+    if (shape == data_shape::shuffled && n >= sampled_pivot_limit) {
+      if (choose_pivot_by_sample(begin, end, lt)) {
+        state.no_order = true;
+        continue;
+      }
+    } else if (shape == data_shape::shuffled || !choose_pivot_of_runs(begin, run, end, lt)) {
       choose_pivot(begin, end, lt);
     }
 
