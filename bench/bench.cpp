@@ -342,13 +342,21 @@ std::uint64_t bits(const record16& r) {
 
 constexpr auto int_less_lambda = [](std::int32_t a, std::int32_t b) { return a < b; };
 constexpr auto int_less_noexcept = [](std::int32_t a, std::int32_t b) noexcept { return a < b; };
-constexpr auto record_less_lambda = [](const record16& a, const record16& b) { return a.key < b.key; };
+constexpr auto record_less_lambda = [](const record16& a, const record16& b) {
+  return a.key < b.key;
+};
 constexpr auto record_less_noexcept = [](const record16& a, const record16& b) noexcept {
   return a.key < b.key;
 };
 
-enum class form { int_lambda, int_lambda_noexcept, record_lambda, record_lambda_noexcept,
-                  record_projection, string_less };
+enum class form {
+  int_lambda,
+  int_lambda_noexcept,
+  record_lambda,
+  record_lambda_noexcept,
+  record_projection,
+  string_less
+};
 
 struct form_info {
   form f;
@@ -904,8 +912,8 @@ class tables {
     return it->second;
   }
 
-  void row(const std::string& ours, const std::string& peer, std::size_t n, double r,
-           double bound, double floor = 0) {
+  void row(const std::string& ours, const std::string& peer, std::size_t n, double r, double bound,
+           double floor = 0) {
     if (!heading_.empty()) {
       out_ << "\n"
            << "**" << heading_ << "**\n\n"
@@ -1139,8 +1147,8 @@ void register_sorts(const std::vector<std::size_t>& sizes) {
   for (const auto& f : forms) {
     for (int which = 0; which < 3; ++which) {
       for (const std::size_t n : all_form_sizes) {
-        const std::string name = std::string("form/") + f.name + "/" + form_sorts[which] + "/" +
-                                 std::to_string(n);
+        const std::string name =
+            std::string("form/") + f.name + "/" + form_sorts[which] + "/" + std::to_string(n);
         timed_case(benchmark::RegisterBenchmark(name.c_str(), bm_form, f.f, which, n));
       }
     }

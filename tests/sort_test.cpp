@@ -463,16 +463,18 @@ TEST(Sorting, KeepsEveryElementWhenTheComparisonThrows) {
             isort(range, comp);
           }
         };
-        const std::string what =
-            std::string(insertion ? "insert_sort" : "isort") + " on " + name + " of " +
-            std::to_string(n);
+        const std::string what = std::string(insertion ? "insert_sort" : "isort") + " on " + name +
+                                 " of " + std::to_string(n);
         expect_kept_through_throws<std::string>(
             keys, [](int x) { return std::to_string(x); },
             [](const std::string& x) { return std::stoi(x); }, sort, "strings, " + what);
         expect_kept_through_throws<int>(
             keys, [](int x) { return x; }, [](int x) { return x; }, sort, "ints, " + what);
         expect_kept_through_throws<record16>(
-            keys, [](int x) { return record16{x, x, 0.5F}; },
+            keys,
+            [](int x) {
+              return record16{x, x, 0.5F};
+            },
             [](const record16& x) { return x.key; }, sort, "records, " + what);
       }
     }
@@ -556,22 +558,34 @@ TEST(Sorting, EveryFormSortsByItsOwnComparison) {
   const std::less<> up;
   const std::greater<> down;
   const form forms[] = {
-      {"plain lambda", on_both([](ints& v, auto s) { s(v, [](int a, int b) { return a > b; }); }), {},
+      {"plain lambda",
+       on_both([](ints& v, auto s) { s(v, [](int a, int b) { return a > b; }); }),
+       {},
        down},
       {"noexcept lambda",
-       on_both([](ints& v, auto s) { s(v, [](int a, int b) noexcept { return a > b; }); }), {}, down},
+       on_both([](ints& v, auto s) { s(v, [](int a, int b) noexcept { return a > b; }); }),
+       {},
+       down},
       {"function pointer", on_both([](ints& v, auto s) { s(v, &descending_int); }), {}, down},
       {"std::function", on_both([wrapped](ints& v, auto s) { s(v, wrapped); }), {}, down},
       {"std::greater", on_both([](ints& v, auto s) { s(v, std::greater<>{}); }), {}, down},
-      {"projection", on_both([](ints& v, auto s) { s(v, std::less<>{}, std::negate<>{}); }), {},
+      {"projection",
+       on_both([](ints& v, auto s) { s(v, std::less<>{}, std::negate<>{}); }),
+       {},
        down},
       {"lambda on records", {}, on_both([by_key](records& v, auto s) { s(v, by_key); }), up},
-      {"lambda on records, descending", {},
-       on_both([by_key_down](records& v, auto s) { s(v, by_key_down); }), down},
-      {"member projection", {},
-       on_both([](records& v, auto s) { s(v, std::less<>{}, &record16::key); }), up},
-      {"member projection, descending", {},
-       on_both([](records& v, auto s) { s(v, std::greater<>{}, &record16::key); }), down},
+      {"lambda on records, descending",
+       {},
+       on_both([by_key_down](records& v, auto s) { s(v, by_key_down); }),
+       down},
+      {"member projection",
+       {},
+       on_both([](records& v, auto s) { s(v, std::less<>{}, &record16::key); }),
+       up},
+      {"member projection, descending",
+       {},
+       on_both([](records& v, auto s) { s(v, std::greater<>{}, &record16::key); }),
+       down},
   };
   std::mt19937 g(4);
   for (const auto& f : forms) {
@@ -594,7 +608,8 @@ TEST(Sorting, EveryFormSortsByItsOwnComparison) {
           const std::string what = std::string(f.name) + (insertion ? ", insert_sort" : ", isort") +
                                    " on " + name + " of " + std::to_string(n);
           EXPECT_TRUE(std::is_sorted(got.begin(), got.end(), f.ordered)) << what;
-          EXPECT_TRUE(std::is_permutation(got.begin(), got.end(), keys.begin(), keys.end())) << what;
+          EXPECT_TRUE(std::is_permutation(got.begin(), got.end(), keys.begin(), keys.end()))
+              << what;
         }
       }
     }

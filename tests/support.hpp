@@ -26,8 +26,8 @@ std::vector<T> sequence(std::size_t n, T first = 1) {
 // The input patterns a sort meets in practice, and the ones that defeat
 // naive pivots.
 inline const char* const patterns[] = {
-    "shuffled",    "ascending",       "descending",   "equal",      "organ pipe",
-    "sawtooth",    "few distinct",    "one out",      "1% swapped", "push_front",
+    "shuffled",    "ascending",       "descending",     "equal",        "organ pipe",
+    "sawtooth",    "few distinct",    "one out",        "1% swapped",   "push_front",
     "push_middle", "rotated by half", "rotated by one", "runs of 1000", "two values"};
 
 // n values of the named pattern; random ones come from g.

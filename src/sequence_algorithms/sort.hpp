@@ -116,10 +116,10 @@ using key_of = std::remove_cvref_t<std::invoke_result_t<Proj&, const T&>>;
 template <class Lt, class T>
 inline constexpr bool held_key = false;
 template <class Comp, class Proj, class T>
-requires(!std::same_as<Proj, std::identity>)
-inline constexpr bool held_key<projected_less<Comp, Proj>, T> =
-    std::is_trivially_copyable_v<key_of<Proj, T>> && std::is_copy_constructible_v<key_of<Proj, T>> &&
-    sizeof(key_of<Proj, T>) <= 2 * sizeof(void*);
+requires(!std::same_as<Proj, std::identity>) inline constexpr bool held_key<
+    projected_less<Comp, Proj>, T> = std::is_trivially_copyable_v<key_of<Proj, T>> &&
+                                     std::is_copy_constructible_v<key_of<Proj, T>> &&
+                                     sizeof(key_of<Proj, T>) <= 2 * sizeof(void*);
 
 // A predicate that tells whether an element goes left of the pivot, a copy
 // of a small trivially copied element: v < pivot, or !(pivot < v) if
@@ -127,8 +127,8 @@ inline constexpr bool held_key<projected_less<Comp, Proj>, T> =
 template <bool equal_left, class Lt, class T>
 auto goes_left_of(const Lt& lt, const T& pivot) {
   if constexpr (held_key<Lt, T>) {
-    return [comp = lt.comp, proj = lt.proj, key = key_of<decltype(lt.proj), T>(
-                                                std::invoke(lt.proj, pivot))](const T& v) mutable {
+    return [comp = lt.comp, proj = lt.proj,
+            key = key_of<decltype(lt.proj), T>(std::invoke(lt.proj, pivot))](const T& v) mutable {
       if constexpr (equal_left) {
         return !static_cast<bool>(std::invoke(comp, key, std::invoke(proj, v)));
       } else {
@@ -148,9 +148,13 @@ inline constexpr bool plain_less =
 
 // Iterators over plain integer keys in contiguous memory: no proxy, no
 // volatile, so that std::to_address gives the T* that the vector layer takes.
+// clang-format off
 template <class It>
-concept vector_keys = std::contiguous_iterator<It> && vector_key<std::iter_value_t<It>> &&
-                      std::same_as<std::iter_reference_t<It>, std::iter_value_t<It>&>;
+concept vector_keys =
+    std::contiguous_iterator<It> &&
+    vector_key<std::iter_value_t<It>> &&
+    std::same_as<std::iter_reference_t<It>, std::iter_value_t<It>&>;
+// clang-format on
 
 // Ranges that the vector layer may partition and insertion-sort in place of
 // the scalar code: contiguous integer keys, unprojected, under `<`. On such
@@ -705,27 +709,24 @@ enum class data_shape { shuffled, in_runs };
 // offsets, and for other values whose moves cannot throw, blocks; the rest
 // go by swaps.
 template <class It, class Pred>
-std::iter_difference_t<It> choose_and_partition(It first, It last, Pred goes_left,
-                                                data_shape shape, bool& untouched) {
-  bool swapped = true;
-  std::iter_difference_t<It> l = 0;
-  if (shape == data_shape::in_runs) {
-    l = partition_two_cursor(first, last, goes_left, swapped);
-  } else if constexpr (branch_free_value<It> && sizeof(std::iter_value_t<It>) <= sizeof(void*)) {
-    if constexpr (std::contiguous_iterator<It>) {
-      if (last - first >= 2 * fulcrum_edge) {
-        l = partition_fulcrum(std::to_address(first), last - first, goes_left);
-      } else {
-        l = partition_branch_free(first, last, goes_left);
+std::iter_difference_t<It> choose_and_partition(It first, It last, Pred goes_left, data_shape shape,
+                                                bool& untouched) {
+  if (shape == data_shape::shuffled) {
+    if constexpr (branch_free_value<It> && sizeof(std::iter_value_t<It>) <= sizeof(void*)) {
+      untouched = false;
+      if constexpr (std::contiguous_iterator<It>) {
+        if (last - first >= 2 * fulcrum_edge) {
+          return partition_fulcrum(std::to_address(first), last - first, goes_left);
+        }
       }
-    } else {
-      l = partition_branch_free(first, last, goes_left);
+      return partition_branch_free(first, last, goes_left);
+    } else if constexpr (nothrow_moves<It>) {
+      untouched = false;
+      return partition_blocks(first, last, goes_left);
     }
-  } else if constexpr (nothrow_moves<It>) {
-    l = partition_blocks(first, last, goes_left);
-  } else {
-    l = partition_two_cursor(first, last, goes_left, swapped);
   }
+  bool swapped = false;
+  const auto l = partition_two_cursor(first, last, goes_left, swapped);
   untouched = !swapped;
   return l;
 }
@@ -789,8 +790,9 @@ It partition_left(It begin, It end, Lt& lt, data_shape shape) {
     }
   }
   if constexpr (branch_free_value<It>) {
-    return begin + 1 + choose_and_partition(begin + 1, end, goes_left_of<true>(lt, T(*begin)),
-                                            shape, untouched);
+    return begin + 1 +
+           choose_and_partition(begin + 1, end, goes_left_of<true>(lt, T(*begin)), shape,
+                                untouched);
   } else {
     return begin + 1 +
            choose_and_partition(
@@ -925,10 +927,10 @@ bool insert_nearly_sorted(It begin, It end, Lt& lt) {
 
 // What sort_range knows of a range from the step that made it.
 struct range_state {
-  bool leftmost;        // else *(begin - 1) is a pivot no element is less than
-  bool slow_progress;   // the step before shrank its range by less than the guaranteed share
-  bool from_runs;       // the range came from data that ran in order
-  bool no_order;        // lt was seen not to be a strict weak order
+  bool leftmost;       // else *(begin - 1) is a pivot no element is less than
+  bool slow_progress;  // the step before shrank its range by less than the guaranteed share
+  bool from_runs;      // the range came from data that ran in order
+  bool no_order;       // lt was seen not to be a strict weak order
 };
 
 template <class It, class Lt>
@@ -949,9 +951,9 @@ bool choose_pivot_by_sample(It begin, It end, Lt& lt) {
   const D size = (D{1} << half_width) - 1;
   const D stride = n / size;
   for (D k = 1; k < size; ++k) std::ranges::iter_swap(begin + k, begin + k * stride);
-  const bool no_order = sort_range(begin, begin + size, lt,
-                                   {.leftmost = true, .slow_progress = false, .from_runs = false,
-                                    .no_order = false});
+  const bool no_order =
+      sort_range(begin, begin + size, lt,
+                 {.leftmost = true, .slow_progress = false, .from_runs = false, .no_order = false});
   std::ranges::iter_swap(begin, begin + size / 2);
   return no_order;
 }
@@ -992,8 +994,12 @@ bool sort_range(It begin, It end, Lt& lt, range_state state) {
       begin = mid;
       continue;
     }
-    const It run = finish_presorted(begin, end, lt);
-    if (run == end) return false;
+    // A range cut by a partition of shuffled data has no runs left to find.
+    It run = end;
+    if (state.from_runs) {
+      run = finish_presorted(begin, end, lt);
+      if (run == end) return false;
+    }
     state.from_runs = state.from_runs && presorted(begin, end, lt);
     const data_shape shape = state.from_runs ? data_shape::in_runs : data_shape::shuffled;
     if (shape == data_shape::shuffled && n >= sampled_pivot_limit) {
@@ -1102,8 +1108,9 @@ void isort(It begin, It end, Comp comp = {}, Proj proj = {}) {
     }
   }
   detail::projected_less<Comp, Proj> lt{std::move(comp), std::move(proj)};
-  detail::sort_range(begin, end, lt,
-                     {.leftmost = true, .slow_progress = false, .from_runs = true, .no_order = false});
+  detail::sort_range(
+      begin, end, lt,
+      {.leftmost = true, .slow_progress = false, .from_runs = true, .no_order = false});
 }
 
 // isort over a range object; returns its end.

@@ -29,8 +29,8 @@ FAULTS = [
     },
     {
         "name": "sort: recursion into the longer part",
-        "edits": [(SORT, "    if (s - begin < end - (s + 1)) {\n      sort_range(begin, s, lt, state);",
-                   "    if (s - begin > end - (s + 1)) {\n      sort_range(begin, s, lt, state);")],
+        "edits": [(SORT, "    if (s - begin < end - rest) {\n      state.no_order = sort_range(begin, s, lt, state);",
+                   "    if (s - begin > end - rest) {\n      state.no_order = sort_range(begin, s, lt, state);")],
         "caught_by": ["Sorting.RecursionDepthStaysLogarithmic", "Sorting.LargePatternsOnASmallStack"],
     },
     {
@@ -40,10 +40,10 @@ FAULTS = [
     },
     {
         "name": "sort: the raw comparison result counted as an index step",
-        "edits": [(SORT, "    left += goes_left(v) ? 1 : 0;", "    left += static_cast<D>(goes_left(v));"),
-                  (SORT, "  left += goes_left(lifted) ? 1 : 0;", "  left += static_cast<D>(goes_left(lifted));"),
-                  (SORT, "  bool operator()(A&& a, B&& b) const\n", "  decltype(auto) operator()(A&& a, B&& b) const\n"),
-                  (SORT, "    return static_cast<bool>(std::invoke(comp,", "    return (std::invoke(comp,")],
+        "edits": [(SORT, "      left += goes_left(first[i]) ? 1 : 0;", "      left += static_cast<D>(goes_left(first[i]));"),
+                  (SORT, "  left += goes_left(first[left]) ? 1 : 0;", "  left += static_cast<D>(goes_left(first[left]));"),
+                  (SORT, "  bool operator()(A&& a, B&& b) const\n      noexcept(", "  decltype(auto) operator()(A&& a, B&& b) const\n      noexcept("),
+                  (SORT, "    return static_cast<bool>(std::invoke(comp, std::invoke(proj, std::forward<A>(a)),", "    return (std::invoke(comp, std::invoke(proj, std::forward<A>(a)),")],
         "caught_by": ["ElementTypes.SortedLikeStdSort<(anonymous namespace)::int_less>"],
     },
     {
@@ -59,7 +59,7 @@ FAULTS = [
     },
     {
         "name": "sort: the block partition's cycle not closed",
-        "edits": [(SORT, "      *(r - 1 - b[m - 1]) = std::move(held);", "      (void)held;")],
+        "edits": [(SORT, "    *(r - 1 - b[m - 1]) = std::move(held);", "    (void)held;")],
         "caught_by": ["Sorting.", "ElementTypes."],
     },
     {
@@ -75,8 +75,8 @@ FAULTS = [
     },
     {
         "name": "sort: volatile keys sent to the vector path",
-        "edits": [(SORT, "vector_key<std::iter_value_t<It>> &&\n                      std::same_as<std::iter_reference_t<It>, std::iter_value_t<It>&>;",
-                   "vector_key<std::iter_value_t<It>>;")],
+        "edits": [(SORT, "    vector_key<std::iter_value_t<It>> &&\n    std::same_as<std::iter_reference_t<It>, std::iter_value_t<It>&>;",
+                   "    vector_key<std::iter_value_t<It>>;")],
         "caught_by": ["(the build)"],
     },
     {
@@ -84,6 +84,12 @@ FAULTS = [
         "edits": [(SORT, "  return insert_tail<true>(last, run_back, first, down, n) ? end : begin + 1;",
                    "  return insert_tail<true>(last, run_back, first, lt, n) ? end : begin + 1;")],
         "caught_by": ["Sorting.PatternsAroundTheCutoff", "ElementTypes."],
+    },
+    {
+        "name": "sort: a pivot's projected key compared on the wrong side",
+        "edits": [(SORT, "        return static_cast<bool>(std::invoke(comp, std::invoke(proj, v), key));",
+                   "        return static_cast<bool>(std::invoke(comp, key, std::invoke(proj, v)));")],
+        "caught_by": ["Sorting.EveryFormSortsByItsOwnComparison", "Sorting.ComparisonProjection"],
     },
     {
         "name": "sort: the vector path taken for any comparison of integer keys",
