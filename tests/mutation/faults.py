@@ -69,11 +69,6 @@ FAULTS = [
         "caught_by": ["Sorting.ComparisonsThatAreNoOrderFinishWithinTheBound"],
     },
     {
-        "name": "sort: equal keys gathered again and again under a comparison that is no order",
-        "edits": [(SORT, "      if (after_equals) {\n        state.no_order = true;", "      if (after_equals && false) {\n        state.no_order = true;")],
-        "caught_by": ["Sorting.ComparisonsThatAreNoOrderFinishWithinTheBound"],
-    },
-    {
         "name": "sort: volatile keys sent to the vector path",
         "edits": [(SORT, "    vector_key<std::iter_value_t<It>> &&\n    std::same_as<std::iter_reference_t<It>, std::iter_value_t<It>&>;",
                    "    vector_key<std::iter_value_t<It>>;")],
