@@ -1110,6 +1110,10 @@ void isort(It begin, It end, Comp comp = {}, Proj proj = {}) {
     }
   }
   detail::projected_less<Comp, Proj> lt{std::move(comp), std::move(proj)};
+  if (end - begin <= detail::insertion_limit) {
+    detail::insert_all(begin, end, lt);
+    return;
+  }
   detail::sort_range(
       begin, end, lt,
       {.leftmost = true, .slow_progress = false, .from_runs = true, .no_order = false});
