@@ -987,7 +987,7 @@ bool sort_range(It begin, It end, Lt& lt, range_state state) {
     if (n <= insertion_limit) {
       // A short range of data that runs in order is often sorted already:
       // the scan costs a comparison an element, the vector insertion more.
-      if (!state.from_runs || run_end(begin, end, lt) != end) insert_all(begin, end, lt);
+      if (!state.from_runs || n < 2 || run_end(begin, end, lt) != end) insert_all(begin, end, lt);
       return state.no_order;
     }
     if (state.no_order) {

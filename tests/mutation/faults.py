@@ -104,6 +104,13 @@ FAULTS = [
         "caught_by": ["Sorting."],
     },
     {
+        "name": "sort: a leaf of data in runs scanned for its run when it is empty",
+        "edits": [(SORT, "if (!state.from_runs || n < 2 || run_end(begin, end, lt) != end)",
+                   "if (!state.from_runs || run_end(begin, end, lt) != end)")],
+        "preset": "asan",
+        "caught_by": ["Sorting."],
+    },
+    {
         "name": "shuffle: the engine never seeded from the random device",
         "edits": [(SHUFFLE, "  static detail::mt19937_engine rng(rd());",
                    "  static detail::mt19937_engine rng;\n  (void)rd;")],
