@@ -411,28 +411,23 @@ std::vector<std::vector<std::string>> string_inputs(std::size_t n) {
   return inputs;
 }
 
+// A form's case: sort number `which` of form_sorts with `lt`, checked by lt.
+template <class T, class Lt>
+void form_case(benchmark::State& st, const std::vector<std::vector<T>>& inputs, int which, Lt lt) {
+  sort_case(
+      st, inputs, [which, lt](T* b, T* e) { run_form(which, b, e, lt); }, lt);
+}
+
 void bm_form(benchmark::State& st, form f, int which, std::size_t n) {
   switch (f) {
     case form::int_lambda:
-      return sort_case(
-          st, make_inputs<std::int32_t>(patterns[0], n),
-          [which](std::int32_t* b, std::int32_t* e) { run_form(which, b, e, int_less_lambda); },
-          std::less<>{});
+      return form_case(st, make_inputs<std::int32_t>(patterns[0], n), which, int_less_lambda);
     case form::int_lambda_noexcept:
-      return sort_case(
-          st, make_inputs<std::int32_t>(patterns[0], n),
-          [which](std::int32_t* b, std::int32_t* e) { run_form(which, b, e, int_less_noexcept); },
-          std::less<>{});
+      return form_case(st, make_inputs<std::int32_t>(patterns[0], n), which, int_less_noexcept);
     case form::record_lambda:
-      return sort_case(
-          st, record_inputs(n),
-          [which](record16* b, record16* e) { run_form(which, b, e, record_less_lambda); },
-          record_less_lambda);
+      return form_case(st, record_inputs(n), which, record_less_lambda);
     case form::record_lambda_noexcept:
-      return sort_case(
-          st, record_inputs(n),
-          [which](record16* b, record16* e) { run_form(which, b, e, record_less_noexcept); },
-          record_less_lambda);
+      return form_case(st, record_inputs(n), which, record_less_noexcept);
     case form::record_projection:
       // The peers take no projection: they get the equivalent lambda.
       return sort_case(
@@ -446,10 +441,7 @@ void bm_form(benchmark::State& st, form f, int which, std::size_t n) {
           },
           record_less_lambda);
     case form::string_less:
-      return sort_case(
-          st, string_inputs(n),
-          [which](std::string* b, std::string* e) { run_form(which, b, e, std::less<>{}); },
-          std::less<>{});
+      return form_case(st, string_inputs(n), which, std::less<>{});
   }
 }
 
@@ -1002,20 +994,16 @@ std::string make_tables(const collecting_reporter& r, const std::vector<std::siz
     t.ratio("`isort`", "sort/isort/int32/shuffled", pdq, "sort/pdqsort_branchless/int32/shuffled",
             n, isort_to_pdqsort);
   }
-  t.heading("Sort, int32 patterns, against the faster of `std::sort` and `pdqsort_branchless`");
-  for (const auto& p : patterns) {
-    const std::string s = std::string("/int32/") + p.name;
-    t.ratio_to_faster(std::string("`isort`, ") + p.name, "sort/isort" + s, std_sort,
-                      "sort/std_sort" + s, pdq, "sort/pdqsort_branchless" + s, pattern_size,
-                      pattern_to_faster);
-  }
-  t.heading("Sort, int64 patterns, against the faster of `std::sort` and `pdqsort_branchless`");
-  for (const auto& p : patterns) {
-    const std::string s = std::string("/int64/") + p.name;
-    // The shuffled case is registered with the key types, at its sizes.
-    t.ratio_to_faster(std::string("`isort`, ") + p.name, "sort/isort" + s, std_sort,
-                      "sort/std_sort" + s, pdq, "sort/pdqsort_branchless" + s, pattern_size,
-                      pattern_to_faster);
+  for (const char* type : {"int32", "int64"}) {
+    t.heading(std::string("Sort, ") + type +
+              " patterns, against the faster of `std::sort` and `pdqsort_branchless`");
+    for (const auto& p : patterns) {
+      // The int64 shuffled case is registered with the key types, at their sizes.
+      const std::string s = std::string("/") + type + "/" + p.name;
+      t.ratio_to_faster(std::string("`isort`, ") + p.name, "sort/isort" + s, std_sort,
+                        "sort/std_sort" + s, pdq, "sort/pdqsort_branchless" + s, pattern_size,
+                        pattern_to_faster);
+    }
   }
   t.heading(
       "Sort, the forms people write, shuffled, against `pdqsort_branchless` and `std::sort` given "

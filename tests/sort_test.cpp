@@ -329,7 +329,7 @@ TYPED_TEST(ElementTypes, SortedLikeStdSort) {
 TEST(Sorting, ComparisonsThatAreNoOrderFinishWithinTheBound) {
   struct broken {
     const char* name;
-    int distinct;  // keys drawn from this many values
+    int distinct;  // keys drawn from this many values; 0: all keys distinct
     bool (*less)(int, int, std::mt19937&);
   };
   const broken comparisons[] = {
@@ -344,7 +344,8 @@ TEST(Sorting, ComparisonsThatAreNoOrderFinishWithinTheBound) {
     for (int n : {1000, 10'000, 100'000}) {
       std::vector<int> keys(static_cast<std::size_t>(n));
       for (int i = 0; i < n; ++i) {
-        keys[static_cast<std::size_t>(i)] = c.distinct != 0 ? static_cast<int>(g() % 16) : i;
+        keys[static_cast<std::size_t>(i)] =
+            c.distinct != 0 ? static_cast<int>(g() % static_cast<unsigned>(c.distinct)) : i;
       }
       std::shuffle(keys.begin(), keys.end(), g);
       auto expected = keys;

@@ -480,9 +480,8 @@ std::iter_difference_t<It> partition_two_cursor(It first, It last, Pred goes_lef
   return first - start;
 }
 
-// Elements the block partition compares before it moves any: a multiple of
-// 8, so that the offset loops unroll, and below 256, so that an offset fits
-// in an unsigned char.
+// Elements the block partition compares before it moves any: below 256, so
+// that an offset fits in an unsigned char.
 inline constexpr int partition_block = 64;
 
 // Block partition of [first, last) by `goes_left` (Edelkamp and Weiß,
@@ -842,8 +841,8 @@ bool choose_pivot_by_selection(It begin, It end, Lt& lt) {
 
 // The parts of a range that partition_right split at s around a pivot from
 // the selection: [begin, s) and [rest, end), the elements equal to the
-// pivot in [s, rest) finished. Returns false, with rest unset, if the split
-// left less than the guaranteed share on a side: the comparison is then no
+// pivot in [s, rest) finished. Returns false if the split left less than
+// the guaranteed share on a side: the comparison is then no
 // strict weak order. Under an order, (s, end) holds the guaranteed share of
 // elements not less than the pivot, and [begin, s) and the equal ones
 // after s the share of elements not greater; so when [begin, s) is short,
