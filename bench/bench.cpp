@@ -16,9 +16,11 @@
 //   --tables=FILE   writes the tables, in Markdown, to FILE as well
 #include <benchmark/benchmark.h>
 #include <hwy/contrib/sort/vqsort.h>
+#include <hwy/targets.h>
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <boost/sort/pdqsort/pdqsort.hpp>
 #include <charconv>
 #include <chrono>
@@ -97,6 +99,12 @@ template <std::integral T>
 std::uint64_t bits(T x) {
   return static_cast<std::uint64_t>(x);
 }
+std::uint64_t bits(float x) {
+  return std::bit_cast<std::uint32_t>(x);
+}
+std::uint64_t bits(double x) {
+  return std::bit_cast<std::uint64_t>(x);
+}
 std::uint64_t bits(keyed x) {
   return bits(x.key);
 }
@@ -168,7 +176,12 @@ std::vector<T> make_input(pattern p, std::size_t n, std::uint64_t seed) {
   const auto key = [](std::size_t i) { return static_cast<T>(i); };
   switch (p) {
     case pattern::shuffled:
-      for (T& x : v) x = static_cast<T>(g());
+      // Floating-point keys: the draw as a signed integer, so that half are
+      // negative.
+      for (T& x : v) {
+        x = std::is_floating_point_v<T> ? static_cast<T>(static_cast<std::int64_t>(g()))
+                                        : static_cast<T>(g());
+      }
       break;
     case pattern::sorted:
       for (std::size_t i = 0; i < n; ++i) v[i] = key(i);
@@ -254,14 +267,24 @@ constexpr sorter<T> comparison_sorts[] = {
     {"pdqsort_branchless", [](T* b, T* e) { boost::sort::pdqsort_branchless(b, e); }},
 };
 
-// isort with its vector path switched off: the scalar code that serves
-// every other type and machine.
-template <class T>
-void isort_scalar(T* begin, T* end) {
-  sa::detail::vector_switch() = false;
-  sa::isort(begin, end);
-  sa::detail::vector_switch() = true;
+// isort with a kernel set of our choosing: the scalar code that serves
+// every other type and machine, and AVX2 on a machine that has more.
+template <class T, class Kernels>
+void isort_with(T* begin, T* end) {
+  sa::detail::sort_with<Kernels>(begin, end);
 }
+
+// vqsort held to AVX2 and the instruction sets below it, for the comparison
+// with isort's AVX2 kernels. Its dispatch reads the mask at each call, so it
+// is set for the whole case, outside the timed calls.
+struct vqsort_held_to_avx2 {
+  vqsort_held_to_avx2() {
+    hwy::SetSupportedTargetsForTest(hwy::SupportedTargets() & ~(HWY_AVX2 - 1));
+  }
+  vqsort_held_to_avx2(const vqsort_held_to_avx2&) = delete;
+  vqsort_held_to_avx2& operator=(const vqsort_held_to_avx2&) = delete;
+  ~vqsort_held_to_avx2() { hwy::SetSupportedTargetsForTest(0); }
+};
 
 template <class T>
 constexpr sorter<T> key_sorts[] = {
@@ -269,7 +292,9 @@ constexpr sorter<T> key_sorts[] = {
     comparison_sorts<T>[1],
     comparison_sorts<T>[2],
     { "vqsort", vqsort<T> },
-    { "isort_scalar", isort_scalar<T> },
+    { "vqsort_avx2", vqsort<T> },  // run under vqsort_held_to_avx2
+    { "isort_scalar", isort_with<T, sa::detail::scalar_kernels> },
+    {"isort_avx2", isort_with<T, sa::detail::avx2_kernels>},
 };
 
 // Sorts each input of the rotation in turn; each result is checked, the first
@@ -301,6 +326,16 @@ void sort_case(benchmark::State& st, const std::vector<std::vector<T>>& inputs, 
 
 template <class T>
 void bm_sort(benchmark::State& st, sort_fn<T> run, pattern_info p, std::size_t n) {
+  sort_case(st, make_inputs<T>(p, n), run, std::less<>{});
+}
+
+template <class T>
+void bm_sort_avx2(benchmark::State& st, sort_fn<T> run, pattern_info p, std::size_t n) {
+  if (!sa::detail::avx2_kernels::supported()) {
+    st.SkipWithError("this machine does not run AVX2");
+    return;
+  }
+  const vqsort_held_to_avx2 held;
   sort_case(st, make_inputs<T>(p, n), run, std::less<>{});
 }
 
@@ -968,7 +1003,9 @@ constexpr double replay_to_std_sort = 3.0;
 constexpr double form_to_default = 1.05;  // within noise
 constexpr double form_to_pdqsort = 0.9;
 constexpr double form_to_form = 1.05;  // either way
-constexpr double isort_to_vqsort = 2.0;
+constexpr double isort_to_vqsort = 1.8;
+constexpr double float_to_vqsort = 2.0;
+constexpr double avx2_to_vqsort_avx2 = 1.6;
 constexpr double isort_to_pdqsort_vector = 0.5;
 constexpr double vector_to_scalar = 1.0;
 constexpr double listing_to_to_chars = 0.75;
@@ -1024,10 +1061,10 @@ std::string make_tables(const collecting_reporter& r, const std::vector<std::siz
     t.ratio_within("16-byte record, `&rec::key`", "form/record16_projection/isort",
                    "the plain lambda", "form/record16_lambda/isort", n, form_to_form);
   }
-  t.heading("Sort, int32 patterns: the vector path against the scalar path");
+  t.heading("Sort, int32 patterns: the best kernels against the scalar kernels");
   for (const auto& p : patterns) {
     const std::string s = std::string("/int32/") + p.name;
-    t.ratio(std::string("`isort`, ") + p.name, "sort/isort" + s, "`isort`, vector path off",
+    t.ratio(std::string("`isort`, ") + p.name, "sort/isort" + s, "`isort`, scalar kernels",
             "sort/isort_scalar" + s, pattern_size, vector_to_scalar);
   }
   t.adversary_rows({{"`isort`", "adversary/isort"},
@@ -1051,18 +1088,34 @@ std::string make_tables(const collecting_reporter& r, const std::vector<std::siz
             "sort/isort/int32/shuffled", n, form_to_default);
     // A projection takes the scalar path: against the default form there.
     t.ratio("`isort(b, e, {}, &keyed::key)`", "sort/isort_key/int32/shuffled",
-            "`isort(b, e)`, vector path off", "sort/isort_scalar/int32/shuffled", n,
+            "`isort(b, e)`, scalar kernels", "sort/isort_scalar/int32/shuffled", n,
             form_to_default);
   }
-  t.heading("Sort, shuffled keys, against Highway's vqsort and `pdqsort_branchless`");
-  for (const char* type : {"int32", "int64", "uint32"}) {
+  t.heading(
+      "Sort, shuffled keys: `isort` as it dispatches against Highway's vqsort as it dispatches");
+  for (const char* type : {"int32", "uint32", "int64", "uint64", "float", "double"}) {
     const std::string s = std::string("/") + type + "/shuffled";
-    for (const std::size_t n : sizes) {
-      if (n < key_type_sizes.front()) continue;
+    const bool real = std::string(type) == "float" || std::string(type) == "double";
+    for (const std::size_t n : key_type_sizes) {
       t.ratio(std::string("`isort`, ") + type, "sort/isort" + s, "vqsort", "sort/vqsort" + s, n,
-              isort_to_vqsort);
+              real ? float_to_vqsort : isort_to_vqsort);
+    }
+  }
+  t.heading("Sort, shuffled keys: `isort` against `pdqsort_branchless`");
+  for (const char* type : {"int32", "uint32", "int64", "uint64", "float", "double"}) {
+    const std::string s = std::string("/") + type + "/shuffled";
+    for (const std::size_t n : key_type_sizes) {
       t.ratio(std::string("`isort`, ") + type, "sort/isort" + s, pdq, "sort/pdqsort_branchless" + s,
               n, isort_to_pdqsort_vector);
+    }
+  }
+  t.heading("Sort, shuffled keys: `isort`'s AVX2 kernels against vqsort held to AVX2");
+  for (const char* type : {"int32", "uint32", "int64", "uint64", "float", "double"}) {
+    const std::string s = std::string("/") + type + "/shuffled";
+    const bool target = std::string(type) == "int32";
+    for (const std::size_t n : key_type_sizes) {
+      t.ratio(std::string("`isort`, AVX2, ") + type, "sort/isort_avx2" + s, "vqsort, AVX2",
+              "sort/vqsort_avx2" + s, n, target ? avx2_to_vqsort_avx2 : 0);
     }
   }
   t.heading("Listing to /dev/null through `std::cout`");
@@ -1090,7 +1143,9 @@ std::string make_tables(const collecting_reporter& r, const std::vector<std::siz
   std::string text = "Build: " + toolchain() + "\n" + t.text();
   text += scaling_table(r.best, "int32", sizes);
   text += scaling_table(r.best, "int64", key_type_sizes);
-  text += scaling_table(r.best, "uint32", key_type_sizes);
+  for (const char* type : {"uint32", "uint64", "float", "double"}) {
+    text += scaling_table(r.best, type, key_type_sizes);
+  }
   return text;
 }
 
@@ -1106,7 +1161,9 @@ void register_key_sorts(const char* type, const std::vector<std::size_t>& sizes)
     for (const std::size_t n : sizes) {
       const std::string name =
           std::string("sort/") + s.name + "/" + type + "/shuffled/" + std::to_string(n);
-      timed_case(benchmark::RegisterBenchmark(name.c_str(), bm_sort<T>, s.run, patterns[0], n));
+      const bool held = std::string(s.name).ends_with("avx2");
+      timed_case(benchmark::RegisterBenchmark(name.c_str(), held ? bm_sort_avx2<T> : bm_sort<T>,
+                                              s.run, patterns[0], n));
     }
   }
 }
@@ -1115,7 +1172,10 @@ void register_sorts(const std::vector<std::size_t>& sizes) {
   register_key_sorts<std::int32_t>("int32", sizes);
   for (const auto& s : key_sorts<std::int32_t>) {
     for (const auto& p : patterns) {
-      if (p.p == pattern::shuffled || std::string(s.name) == "vqsort") continue;
+      if (p.p == pattern::shuffled || std::string(s.name).starts_with("vqsort") ||
+          std::string(s.name) == "isort_avx2") {
+        continue;
+      }
       const std::string name =
           std::string("sort/") + s.name + "/int32/" + p.name + "/" + std::to_string(pattern_size);
       timed_case(benchmark::RegisterBenchmark(name.c_str(), bm_sort<std::int32_t>, s.run, p,
@@ -1142,6 +1202,9 @@ void register_sorts(const std::vector<std::size_t>& sizes) {
     }
   }
   register_key_sorts<std::uint32_t>("uint32", key_type_sizes);
+  register_key_sorts<std::uint64_t>("uint64", key_type_sizes);
+  register_key_sorts<float>("float", key_type_sizes);
+  register_key_sorts<double>("double", key_type_sizes);
   for (const std::size_t n : form_sizes) {
     const std::string greater = "sort/isort_greater/int32/shuffled/" + std::to_string(n);
     const std::string key = "sort/isort_key/int32/shuffled/" + std::to_string(n);

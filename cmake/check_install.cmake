@@ -13,7 +13,7 @@ set(expected
   ${LIBDIR}/cmake/shuffle_sort/shuffle_sortConfig.cmake
   ${LIBDIR}/cmake/shuffle_sort/shuffle_sortConfigVersion.cmake
   ${LIBDIR}/cmake/shuffle_sort/shuffle_sortTargets.cmake)
-file(GLOB headers RELATIVE ${SOURCE}/src ${SOURCE}/src/sequence_algorithms/*.hpp)
+file(GLOB_RECURSE headers RELATIVE ${SOURCE}/src ${SOURCE}/src/sequence_algorithms/*.hpp)
 if(NOT headers)
   message(FATAL_ERROR "no headers under ${SOURCE}/src/sequence_algorithms")
 endif()

@@ -3,11 +3,13 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <deque>
 #include <functional>
+#include <iostream>
 #include <limits>
 #include <list>
 #include <memory>
@@ -17,23 +19,15 @@
 #include <utility>
 #include <vector>
 
+#include "kernels.hpp"
 #include "sequence_algorithms.hpp"
 #include "support.hpp"
 
 namespace {
 
-// SEQUENCE_ALGORITHMS_TEST_SCALAR=1 switches the vector path off for the
-// whole run, so that CTest runs the sort tests once more on the scalar code
-// even on a machine with vector instructions.
-const bool scalar_run = [] {
-  const char* v = std::getenv("SEQUENCE_ALGORITHMS_TEST_SCALAR");
-  const bool on = v != nullptr && *v != '\0' && *v != '0';
-  if (on) sequence_algorithms::detail::vector_switch() = false;
-  return on;
-}();
-
-using sequence_algorithms::insert_sort;
-using sequence_algorithms::isort;
+// The sorts under test, with the kernel set of the test's instance.
+constexpr support::isort_under_test isort{};
+constexpr support::insert_sort_under_test insert_sort{};
 using support::pattern;
 using support::patterns;
 
@@ -51,8 +45,8 @@ struct only_less {
 // The sorts ask for random access and `<`, and nothing more.
 template <class It>
 concept sorts = requires(It it) {
-  isort(it, it);
-  insert_sort(it, it);
+  sequence_algorithms::isort(it, it);
+  sequence_algorithms::insert_sort(it, it);
 };
 struct no_less {
   int v;
@@ -62,6 +56,12 @@ static_assert(sorts<std::deque<long>::iterator>);
 static_assert(!sorts<std::list<int>::iterator>);
 static_assert(!sorts<no_less*>);
 static_assert(!sorts<std::vector<int>::const_iterator>);
+
+// The sort tests, once for every kernel set.
+class Sorting : public support::PerKernelSet {};
+class InsertSort : public support::PerKernelSet {};
+SHUFFLE_SORT_FOR_EVERY_KERNEL_SET(Sorting);
+SHUFFLE_SORT_FOR_EVERY_KERNEL_SET(InsertSort);
 
 // Both sorts, for the tests that hold for either.
 struct sorter {
@@ -82,7 +82,7 @@ void expect_sorts(const sorter& s, std::vector<int> v, const std::string& what) 
 
 // Every arrangement up to 8 elements, and every arrangement of multisets
 // with repeated values.
-TEST(Sorting, EveryArrangementOfSmallRanges) {
+TEST_P(Sorting, EveryArrangementOfSmallRanges) {
   std::vector<std::vector<int>> multisets;
   for (std::size_t n = 0; n <= 8; ++n) multisets.push_back(support::sequence<int>(n, -3));
   multisets.push_back({0, 0, 1, 1, 2, 2, 3, 3});
@@ -100,7 +100,7 @@ TEST(Sorting, EveryArrangementOfSmallRanges) {
 // Patterns at the insertion cutoff, either side of it, and well above it,
 // where the sampling, the two-cursor partition and the bounded insertion
 // passes take over.
-TEST(Sorting, PatternsAroundTheCutoff) {
+TEST_P(Sorting, PatternsAroundTheCutoff) {
   std::mt19937 g(99);
   for (const auto& s : both) {
     for (const char* name : patterns) {
@@ -114,7 +114,7 @@ TEST(Sorting, PatternsAroundTheCutoff) {
 
 // Many random ranges over tiny alphabets: the equal-key paths of the
 // partition get every chance to lose or misplace an element.
-TEST(Sorting, RandomRangesWithManyDuplicates) {
+TEST_P(Sorting, RandomRangesWithManyDuplicates) {
   std::mt19937 g(5);
   for (int t = 0; t < 3000; ++t) {
     const int n = static_cast<int>(g() % 300);
@@ -127,7 +127,7 @@ TEST(Sorting, RandomRangesWithManyDuplicates) {
 
 // Counts of comparisons that pin down where insertion sort takes over: 32
 // descending elements are one insertion sort, 33 are partitioned first.
-TEST(InsertSort, ComparisonsAndStability) {
+TEST_P(InsertSort, ComparisonsAndStability) {
   for (int n : {0, 1, 2, 17, 32, 33}) {
     std::vector<only_less> up(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i) up[static_cast<std::size_t>(i)] = {i, 0};
@@ -175,55 +175,152 @@ TEST(InsertSort, ComparisonsAndStability) {
   }
 }
 
-// Integer keys under `<` take the vector partition and insertion where the
-// machine has them: the result must be the scalar sort's, element for
-// element, at every size up to 300 and a few larger ones, on every pattern.
+// Integer keys under `<` and `>` take each kernel set's partition and
+// insertion: the result must be the scalar sort's, element for element, at
+// every size up to 300 and a few larger ones, on every pattern.
 template <class T>
-class VectorPath : public testing::Test {};
+class KernelSets : public testing::Test {};
 using key_types = testing::Types<std::int8_t, std::uint8_t, std::int16_t, std::uint16_t,
                                  std::int32_t, std::uint32_t, std::int64_t, std::uint64_t>;
-TYPED_TEST_SUITE(VectorPath, key_types);
+TYPED_TEST_SUITE(KernelSets, key_types);
 
-TYPED_TEST(VectorPath, SortsAsTheScalarPath) {
+TYPED_TEST(KernelSets, SortAsTheScalarSetDoes) {
   using T = TypeParam;
-  if (scalar_run || !sequence_algorithms::detail::vector_enabled()) {
-    GTEST_SKIP() << "the vector path is off in this run or absent on this machine";
-  }
+  namespace sad = sequence_algorithms::detail;
   std::mt19937 g(31);
   std::vector<int> sizes;
   for (int n = 0; n <= 300; ++n) sizes.push_back(n);
   sizes.insert(sizes.end(), {1000, 4099, 100'000});
-  for (const char* name : patterns) {
-    for (int n : sizes) {
-      std::vector<T> v;
-      for (int k : pattern(name, n, g)) {
-        // Spread the keys over the type's whole range, extremes included.
-        v.push_back(static_cast<T>(static_cast<std::uint64_t>(static_cast<std::int64_t>(k)) *
-                                   0x9E3779B97F4A7C15u));
+  support::for_each_kernel_set([&](auto set) {
+    using K = decltype(set);
+    if (!K::supported()) {
+      std::cout << "skipped: this machine does not run the " << K::name << " kernel set\n";
+      return;
+    }
+    for (const char* name : patterns) {
+      for (int n : sizes) {
+        std::vector<T> v;
+        for (int k : pattern(name, n, g)) {
+          // Spread the keys over the type's whole range, extremes included.
+          v.push_back(static_cast<T>(static_cast<std::uint64_t>(static_cast<std::int64_t>(k)) *
+                                     0x9E3779B97F4A7C15u));
+        }
+        const std::string what = std::string(K::name) + ", " + name + " of " + std::to_string(n);
+        auto scalar = v;
+        sad::sort_with<sad::scalar_kernels>(scalar);
+        auto vector = v;
+        sad::sort_with<K>(vector);
+        ASSERT_EQ(vector, scalar) << what;
+        ASSERT_TRUE(std::is_sorted(vector.begin(), vector.end())) << what;
+        if (n <= 32) {
+          auto inserted = v;
+          sad::insert_sort_with<K>(inserted.begin(), inserted.end());
+          ASSERT_EQ(inserted, scalar) << "insert_sort, " << what;
+        }
+        // Under std::greater the keys go the other way, on both sorts.
+        std::reverse(scalar.begin(), scalar.end());
+        auto down = v;
+        sad::sort_with<K>(down, std::greater<>{});
+        ASSERT_EQ(down, scalar) << "std::greater, " << what;
+        if (n <= 32) {
+          down = v;
+          sad::insert_sort_with<K>(down, std::greater<>{});
+          ASSERT_EQ(down, scalar) << "insert_sort, std::greater, " << what;
+        }
       }
+    }
+  });
+}
+
+// Floating-point keys under `<` and `>` are sorted by their bits mapped to
+// integers: the numbers in order, -0 before +0, every NaN after every
+// number. Each kernel set must give the scalar set's bits exactly, and those
+// bits must be the input's.
+template <class F>
+class FloatKeys : public testing::Test {};
+using float_types = testing::Types<float, double>;
+TYPED_TEST_SUITE(FloatKeys, float_types);
+
+TYPED_TEST(FloatKeys, NumbersInOrderThenEveryNaN) {
+  using F = TypeParam;
+  using U = std::conditional_t<sizeof(F) == 4, std::uint32_t, std::uint64_t>;
+  using limits = std::numeric_limits<F>;
+  namespace sad = sequence_algorithms::detail;
+  const auto bits = [](const std::vector<F>& v) {
+    std::vector<U> b;
+    for (F x : v) b.push_back(std::bit_cast<U>(x));
+    return b;
+  };
+  const auto sorted_bits = [&](const std::vector<F>& v) {
+    auto b = bits(v);
+    std::sort(b.begin(), b.end());
+    return b;
+  };
+  const U sign = U{1} << (8 * sizeof(U) - 1);
+  const F specials[] = {
+      limits::quiet_NaN(),
+      std::bit_cast<F>(static_cast<U>(std::bit_cast<U>(limits::quiet_NaN()) | sign)),
+      std::bit_cast<F>(static_cast<U>(std::bit_cast<U>(limits::quiet_NaN()) + 1)),
+      limits::infinity(),
+      -limits::infinity(),
+      F{0},
+      -F{0},
+      limits::denorm_min(),
+      -limits::denorm_min(),
+      limits::min(),
+      limits::lowest(),
+      limits::max(),
+      F{1},
+      F{-1}};
+  std::mt19937 g(17);
+  std::uniform_int_distribution<int> pick(0, static_cast<int>(std::size(specials)) - 1);
+  std::normal_distribution<F> normal;
+  // Named inputs: specials among numbers, specials alone, all equal, all NaN.
+  std::vector<std::pair<std::string, std::vector<F>>> inputs;
+  for (int n : {0, 1, 2, 31, 32, 33, 100, 257, 1000, 50'000}) {
+    std::vector<F> mixed;
+    std::vector<F> special;
+    for (int i = 0; i < n; ++i) {
+      mixed.push_back(g() % 8 == 0 ? specials[pick(g)] : normal(g));
+      special.push_back(specials[pick(g)]);
+    }
+    inputs.emplace_back("specials among numbers, " + std::to_string(n), mixed);
+    inputs.emplace_back("specials alone, " + std::to_string(n), special);
+    inputs.emplace_back("all -0, " + std::to_string(n),
+                        std::vector<F>(static_cast<std::size_t>(n), -F{0}));
+    inputs.emplace_back("all NaN, " + std::to_string(n),
+                        std::vector<F>(static_cast<std::size_t>(n), limits::quiet_NaN()));
+  }
+  for (const auto& [what, v] : inputs) {
+    for (bool down : {false, true}) {
+      const std::string how = what + (down ? ", std::greater" : "");
       auto scalar = v;
-      sequence_algorithms::detail::vector_switch() = false;
-      isort(scalar);
-      sequence_algorithms::detail::vector_switch() = true;
-      auto vector = v;
-      isort(vector);
-      ASSERT_EQ(vector, scalar) << name << " of " << n;
-      ASSERT_TRUE(std::is_sorted(vector.begin(), vector.end())) << name << " of " << n;
-      if (n <= 32) {
-        auto inserted = v;
-        insert_sort(inserted.begin(), inserted.end());
-        ASSERT_EQ(inserted, scalar) << "insert_sort, " << name << " of " << n;
+      if (down) {
+        sad::sort_with<sad::scalar_kernels>(scalar, std::greater<>{});
+      } else {
+        sad::sort_with<sad::scalar_kernels>(scalar);
       }
-      // Under std::greater the keys go the other way, on both sorts.
-      std::reverse(scalar.begin(), scalar.end());
-      auto down = v;
-      isort(down, std::greater<>{});
-      ASSERT_EQ(down, scalar) << "std::greater, " << name << " of " << n;
-      if (n <= 32) {
-        down = v;
-        insert_sort(down, std::greater<>{});
-        ASSERT_EQ(down, scalar) << "insert_sort, std::greater, " << name << " of " << n;
+      ASSERT_EQ(sorted_bits(scalar), sorted_bits(v)) << how << ": not the input's bits";
+      const auto numbers_end =
+          std::find_if(scalar.begin(), scalar.end(), [](F x) { return std::isnan(x); });
+      ASSERT_TRUE(std::all_of(numbers_end, scalar.end(), [](F x) { return std::isnan(x); }))
+          << how << ": a number after a NaN";
+      if (down) {
+        ASSERT_TRUE(std::is_sorted(scalar.begin(), numbers_end, std::greater<>{})) << how;
+      } else {
+        ASSERT_TRUE(std::is_sorted(scalar.begin(), numbers_end)) << how;
       }
+      support::for_each_kernel_set([&](auto set) {
+        using K = decltype(set);
+        if (!K::supported()) return;
+        auto got = v;
+        if (down) {
+          sad::sort_with<K>(got, std::greater<>{});
+        } else {
+          sad::sort_with<K>(got);
+        }
+        ASSERT_EQ(bits(got), bits(scalar)) << K::name << ", " << how;
+      });
     }
   }
 }
@@ -326,7 +423,7 @@ TYPED_TEST(ElementTypes, SortedLikeStdSort) {
 // but isort must stay inside the range, keep every element and finish
 // within 30 n log2 n comparisons, on every partition: the fulcrum (int),
 // the blocks (strings) and the branch-free one over a deque.
-TEST(Sorting, ComparisonsThatAreNoOrderFinishWithinTheBound) {
+TEST_P(Sorting, ComparisonsThatAreNoOrderFinishWithinTheBound) {
   struct broken {
     const char* name;
     int distinct;  // keys drawn from this many values; 0: all keys distinct
@@ -449,7 +546,7 @@ void expect_kept_through_throws(const std::vector<int>& keys, Make make, Key key
 // A comparison that may throw: strings go by blocks and moves through a
 // hole, ints and 16-byte records by the branch-free partitions, which hold
 // values aside; the insertion holds one element at a time.
-TEST(Sorting, KeepsEveryElementWhenTheComparisonThrows) {
+TEST_P(Sorting, KeepsEveryElementWhenTheComparisonThrows) {
   std::mt19937 g(13);
   for (int n : {3, 31, 32, 33, 64, 300, 100'000}) {
     for (const char* name : {"shuffled", "descending", "few distinct", "organ pipe"}) {
@@ -486,7 +583,7 @@ TEST(Sorting, KeepsEveryElementWhenTheComparisonThrows) {
 
 // The comparison, projection and range forms, on a vector, a deque and a C
 // array; the range forms return the end.
-TEST(Sorting, ComparisonProjectionAndRangeForms) {
+TEST_P(Sorting, ComparisonProjectionAndRangeForms) {
   std::mt19937 g(4);
   const auto keys = pattern("shuffled", 3000, g);
   auto descending = keys;
@@ -535,7 +632,7 @@ bool descending_int(int a, int b) {
 // that same comparison, not only a permutation, so that a path which
 // ignores the comparison (or flips it) is caught. Sizes reach the
 // insertion, the branch-free and the fulcrum partitions.
-TEST(Sorting, EveryFormSortsByItsOwnComparison) {
+TEST_P(Sorting, EveryFormSortsByItsOwnComparison) {
   using ints = std::vector<int>;
   using records = std::vector<record16>;
   const auto by_key = [](const record16& a, const record16& b) { return a.key < b.key; };
@@ -618,7 +715,7 @@ TEST(Sorting, EveryFormSortsByItsOwnComparison) {
 }
 
 // volatile elements sort in every form, as std::sort sorts them.
-TEST(Sorting, VolatileElements) {
+TEST_P(Sorting, VolatileElements) {
   std::mt19937 g(6);
   const auto keys = pattern("shuffled", 500, g);
   auto sorted_keys = keys;
@@ -672,7 +769,7 @@ struct adversary {
 // Under the adversary the sort stays within a few n log2 n comparisons, on
 // the two-cursor path (a comparison that may throw) and on the branch-free
 // one, and the figure does not grow with n.
-TEST(Sorting, DefeatsTheQuicksortAdversary) {
+TEST_P(Sorting, DefeatsTheQuicksortAdversary) {
   for (bool fast_path : {false, true}) {
     double previous = 0;
     for (int n : {1 << 12, 1 << 15}) {
@@ -697,7 +794,7 @@ TEST(Sorting, DefeatsTheQuicksortAdversary) {
 
 // Equal keys are gathered once a pivot repeats: comparisons stay linear in
 // the range, not n log n, and far from quadratic.
-TEST(Sorting, EqualKeysCostLinearTime) {
+TEST_P(Sorting, EqualKeysCostLinearTime) {
   std::mt19937 g(8);
   struct input {
     const char* name;
@@ -719,7 +816,7 @@ TEST(Sorting, EqualKeysCostLinearTime) {
 
 // Ranges that are sorted, or sorted but for a few elements appended, are
 // finished in linear time: a scan, then a bounded insertion of the tail.
-TEST(Sorting, NearlySortedCostsLinearTime) {
+TEST_P(Sorting, NearlySortedCostsLinearTime) {
   std::mt19937 g(9);
   const int n = 100'000;
   for (const char* name : {"ascending", "descending", "equal", "push_front", "push_middle"}) {
@@ -746,7 +843,7 @@ struct costly {
 
 // Values that are not trivially copied take the two-cursor partition; the
 // patterns that defeat a naive pivot must stay O(n log n) there too.
-TEST(Sorting, PatternsOfCostlyValues) {
+TEST_P(Sorting, PatternsOfCostlyValues) {
   static_assert(!std::is_trivially_copyable_v<costly>);
   std::mt19937 g(23);
   const int n = 100'000;
@@ -771,7 +868,7 @@ TEST(Sorting, PatternsOfCostlyValues) {
 // a 256 KiB stack. The instrumented build counts sort_range's open frames: recursing
 // into the shorter part keeps them below log2(n). The comparison count
 // shows no pattern goes quadratic.
-TEST(Sorting, LargePatternsOnASmallStack) {
+TEST_P(Sorting, LargePatternsOnASmallStack) {
   struct job {
     std::vector<only_less>* v;
   };
@@ -812,7 +909,7 @@ TEST(Sorting, LargePatternsOnASmallStack) {
 }
 
 // The depth bound on patterns that go deep: organ pipe, and the adversary's.
-TEST(Sorting, RecursionDepthStaysLogarithmic) {
+TEST_P(Sorting, RecursionDepthStaysLogarithmic) {
   std::mt19937 g(21);
   const int n = 1 << 16;
   for (const char* name : {"organ pipe", "shuffled", "sawtooth"}) {

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <iostream>
 #include <limits>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "kernels.hpp"
 #include "sequence_algorithms.hpp"
 #include "sequence_algorithms/vector.hpp"
 
@@ -29,12 +31,23 @@
 
 namespace {
 
-using sequence_algorithms::detail::vector_enabled;
-using sequence_algorithms::detail::vector_insert_sort;
-using sequence_algorithms::detail::vector_insertion_limit;
-using sequence_algorithms::detail::vector_partition;
-using sequence_algorithms::detail::vector_supported;
-using sequence_algorithms::detail::vector_switch;
+using sequence_algorithms::detail::insertion_limit;
+
+// Calls f(K{}) for every vector kernel set this build carries and this
+// machine runs; says which it skips.
+template <class F>
+void for_each_vector_set(F&& f) {
+  support::for_each_kernel_set([&](auto set) {
+    using K = decltype(set);
+    if constexpr (!std::is_same_v<K, sequence_algorithms::detail::scalar_kernels>) {
+      if (K::supported()) {
+        f(set);
+      } else {
+        std::cout << "skipped: this machine does not run the " << K::name << " kernel set\n";
+      }
+    }
+  });
+}
 
 template <class T>
 class VectorKeys : public ::testing::Test {};
@@ -82,9 +95,10 @@ constexpr T guard_key = static_cast<T>(0x5a);
 // AddressSanitizer) and checks that the guards are unchanged; returns the copy.
 template <class T, class F>
 std::vector<T> run_guarded(const std::vector<T>& keys, F f) {
-  std::vector<T> buffer(guard + keys.size() + guard, guard_key<T>);
+  std::vector<T> buffer(guard, guard_key<T>);
+  buffer.insert(buffer.end(), keys.begin(), keys.end());
+  buffer.insert(buffer.end(), guard, guard_key<T>);
   T* const first = buffer.data() + guard;
-  std::copy(keys.begin(), keys.end(), first);
   T* const last = first + keys.size();
   ASAN_POISON_MEMORY_REGION(buffer.data(), guard * sizeof(T));
   ASAN_POISON_MEMORY_REGION(last, guard * sizeof(T));
@@ -105,7 +119,7 @@ std::vector<T> sorted(std::vector<T> v) {
 
 // Both vector partitions of `keys` against std::partition_copy's: the same
 // count, and the same keys on each side.
-template <class T>
+template <class K, class T>
 void expect_partitions(const std::vector<T>& keys, T pivot, bool equal_left,
                        const std::string& what) {
   std::vector<T> left;
@@ -116,11 +130,11 @@ void expect_partitions(const std::vector<T>& keys, T pivot, bool equal_left,
     std::ptrdiff_t l = -1;
     bool swapped = false;
     const auto result = run_guarded(keys, [&](T* a, std::ptrdiff_t n) {
-      l = runs
-              ? sequence_algorithms::detail::vector_partition_runs(a, n, pivot, equal_left, swapped)
-              : vector_partition(a, n, pivot, equal_left);
+      l = runs ? K::partition_runs(a, n, pivot, equal_left, swapped)
+               : K::partition(a, n, pivot, equal_left);
     });
-    const std::string how = what + (runs ? ", the partition for runs" : "");
+    const std::string how =
+        std::string(K::name) + ", " + what + (runs ? ", the partition for runs" : "");
     ASSERT_EQ(l, static_cast<std::ptrdiff_t>(left.size())) << how;
     const auto split = result.begin() + l;
     ASSERT_EQ(sorted(std::vector<T>(result.begin(), split)), sorted(left)) << how << ", left";
@@ -136,9 +150,8 @@ void expect_partitions(const std::vector<T>& keys, T pivot, bool equal_left,
 // count: the keys held aside, whole blocks, single vectors, the scalar tail.
 // Each pivot is tried with its equals on either side: one from the keys,
 // one beyond each end of the type's range, and zero.
-TYPED_TEST(VectorKeys, PartitionMatchesTheScalarPartition) {
-  using T = TypeParam;
-  if (!vector_supported()) GTEST_SKIP() << "no vector instructions on this machine";
+template <class K, class T>
+void partitions_match() {
   std::mt19937_64 g(14);
   std::vector<std::size_t> sizes(301);
   for (std::size_t n = 0; n < sizes.size(); ++n) sizes[n] = n;
@@ -150,9 +163,9 @@ TYPED_TEST(VectorKeys, PartitionMatchesTheScalarPartition) {
       if (n > 0) pivots.push_back(keys[g() % n]);
       for (T pivot : pivots) {
         for (bool equal_left : {false, true}) {
-          expect_partitions(keys, pivot, equal_left,
-                            std::string(name) + " of " + std::to_string(n) + ", pivot " +
-                                std::to_string(pivot) + (equal_left ? ", equals left" : ""));
+          expect_partitions<K>(keys, pivot, equal_left,
+                               std::string(name) + " of " + std::to_string(n) + ", pivot " +
+                                   std::to_string(pivot) + (equal_left ? ", equals left" : ""));
           if (::testing::Test::HasFatalFailure()) return;
         }
       }
@@ -160,21 +173,26 @@ TYPED_TEST(VectorKeys, PartitionMatchesTheScalarPartition) {
   }
 }
 
+TYPED_TEST(VectorKeys, PartitionMatchesTheScalarPartition) {
+  using T = TypeParam;
+  for_each_vector_set([](auto set) { partitions_match<decltype(set), T>(); });
+}
+
 // The vector insertion against the scalar insertion sort: identical results
 // at every length it takes, over the patterns and over tiny alphabets, where
 // the insertion meets many keys equal to one in the run.
-TYPED_TEST(VectorKeys, InsertionMatchesTheScalarInsertion) {
-  using T = TypeParam;
-  if (!vector_supported()) GTEST_SKIP() << "no vector instructions on this machine";
+template <class K, class T>
+void insertions_match() {
+  namespace sad = sequence_algorithms::detail;
   std::mt19937_64 g(32);
   const auto expect_same = [](const std::vector<T>& keys, const std::string& what) {
     auto expected = keys;
-    sequence_algorithms::insert_sort(expected.begin(), expected.end());
-    const auto result = run_guarded(keys, [](T* a, std::ptrdiff_t n) { vector_insert_sort(a, n); });
-    ASSERT_EQ(result, expected) << what;
+    sad::insert_sort_with<sad::scalar_kernels>(expected.begin(), expected.end());
+    const auto result = run_guarded(keys, [](T* a, std::ptrdiff_t n) { K::insert_sort(a, n); });
+    ASSERT_EQ(result, expected) << K::name << ", " << what;
   };
   for (const char* name : patterns) {
-    for (std::size_t n = 0; n <= static_cast<std::size_t>(vector_insertion_limit); ++n) {
+    for (std::size_t n = 0; n <= static_cast<std::size_t>(insertion_limit); ++n) {
       for (int trial = 0; trial < 4; ++trial) {
         expect_same(pattern<T>(name, n, g), std::string(name) + " of " + std::to_string(n));
         if (::testing::Test::HasFatalFailure()) return;
@@ -182,7 +200,7 @@ TYPED_TEST(VectorKeys, InsertionMatchesTheScalarInsertion) {
     }
   }
   for (int trial = 0; trial < 2000; ++trial) {
-    std::vector<T> keys(g() % (vector_insertion_limit + 1));
+    std::vector<T> keys(g() % (insertion_limit + 1));
     const auto alphabet = 1 + g() % 4;
     for (T& k : keys) k = static_cast<T>(std::numeric_limits<T>::max() - g() % alphabet);
     expect_same(keys, "a run of " + std::to_string(keys.size()) + " over a tiny alphabet");
@@ -190,24 +208,33 @@ TYPED_TEST(VectorKeys, InsertionMatchesTheScalarInsertion) {
   }
 }
 
-// The vector path is there wherever it is built for: NEON on every aarch64
-// machine, AVX2 on x86-64 machines that have it. A build that quietly fell
-// back to scalar code would pass every other test here.
-TEST(VectorPath, AvailableWhereBuilt) {
-#if defined(__aarch64__)
-  EXPECT_TRUE(vector_supported());
-#elif defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-  EXPECT_EQ(vector_supported(), __builtin_cpu_supports("avx2") != 0);
-#endif
-  EXPECT_EQ(vector_enabled(), vector_supported());
+TYPED_TEST(VectorKeys, InsertionMatchesTheScalarInsertion) {
+  using T = TypeParam;
+  for_each_vector_set([](auto set) { insertions_match<decltype(set), T>(); });
 }
 
-// The switch that lets the tests run the scalar sort on a vector machine.
-TEST(VectorPath, SwitchTurnsItOff) {
-  vector_switch() = false;
-  EXPECT_FALSE(vector_enabled());
-  vector_switch() = true;
-  EXPECT_EQ(vector_enabled(), vector_supported());
+// Each kernel set is there wherever it is built for: NEON on every aarch64
+// machine, AVX2 and AVX-512 on the x86-64 machines that have them. A build
+// that quietly fell back to scalar code would pass every other test here.
+TEST(KernelSet, SupportedWhereTheMachineHasIt) {
+  namespace sad = sequence_algorithms::detail;
+#if defined(__aarch64__)
+  EXPECT_TRUE(sad::neon_kernels::supported());
+#elif defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+  EXPECT_EQ(sad::avx2_kernels::supported(), __builtin_cpu_supports("avx2") != 0);
+  EXPECT_EQ(sad::avx512_kernels::supported(), __builtin_cpu_supports("avx512f") != 0 &&
+                                                  __builtin_cpu_supports("avx512bw") != 0 &&
+                                                  __builtin_cpu_supports("avx512vl") != 0);
+#endif
+  EXPECT_TRUE(sad::scalar_kernels::supported());
+  // The sort takes the first set of the list that the machine runs.
+  std::string first;
+  support::for_each_kernel_set([&](auto set) {
+    if (first.empty() && decltype(set)::supported()) first = decltype(set)::name;
+  });
+  std::string chosen;
+  sad::with_best_kernels([&](auto set) { chosen = decltype(set)::name; });
+  EXPECT_EQ(chosen, first);
 }
 
 }  // namespace

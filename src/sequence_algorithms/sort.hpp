@@ -16,6 +16,8 @@
 #include <cassert>
 #include <concepts>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <iterator>
 #include <limits>
@@ -63,10 +65,6 @@ template <class It>
 concept sortable_iterator = sortable_by<It> && less_comparable<std::iter_value_t<It>>;
 
 namespace detail {
-
-// Ranges of at most this many elements are finished by insertion sort.
-inline constexpr std::ptrdiff_t insertion_limit = 32;
-static_assert(insertion_limit <= vector_insertion_limit, "leaves must fit the vector insertion");
 
 // Above this size the pivot is a median of three medians of three, which
 // resists organ-pipe and other patterned inputs better than one median.
@@ -156,14 +154,14 @@ concept vector_keys =
     std::same_as<std::iter_reference_t<It>, std::iter_value_t<It>&>;
 // clang-format on
 
-// Ranges that the vector layer may partition and insertion-sort in place of
-// the scalar code: contiguous integer keys, unprojected, under `<`. On such
-// keys equal values cannot be told apart, so the result is the same.
-template <class It, class Lt>
+// Ranges that kernel set K may partition and insertion-sort in place of the
+// scalar code: contiguous integer keys that K takes, unprojected, under `<`.
+// On such keys equal values cannot be told apart, so the result is the same.
+template <class K, class It, class Lt>
 inline constexpr bool vector_path = false;
-template <class It, class Comp>
-inline constexpr bool vector_path<It, projected_less<Comp, std::identity>> =
-    vector_keys<It>&& plain_less<Comp, std::iter_value_t<It>>;
+template <class K, class It, class Comp>
+inline constexpr bool vector_path<K, It, projected_less<Comp, std::identity>> = vector_keys<It>&&
+    plain_less<Comp, std::iter_value_t<It>>&& K::template takes<std::iter_value_t<It>>;
 
 // Comparisons that order integer keys exactly as `>` does.
 template <class Comp, class T>
@@ -171,16 +169,86 @@ inline constexpr bool plain_greater =
     std::same_as<Comp, std::greater<>> || std::same_as<Comp, std::greater<T>> ||
     std::same_as<Comp, std::ranges::greater>;
 
-// Sorts the integer keys [a, a + n) into non-increasing order through the
-// vector path: ~ reverses the order of signed and of unsigned integers
-// alike, so the keys are complemented, sorted ascending and complemented
-// back. Equal keys cannot be told apart, so the result is the scalar sort's.
-template <class T, class Sort>
-void sort_descending(T* a, std::ptrdiff_t n, Sort ascending) {
-  for (std::ptrdiff_t i = 0; i < n; ++i) a[i] = static_cast<T>(~a[i]);
-  ascending(a, a + n);
+// Complements the integer keys [a, a + n): ~ reverses the order of signed
+// and of unsigned integers alike, so keys sorted ascending between two
+// complements end non-increasing. Equal keys cannot be told apart, so the
+// result is the scalar sort's under `>`.
+template <class T>
+void complement(T* a, std::ptrdiff_t n) {
   for (std::ptrdiff_t i = 0; i < n; ++i) a[i] = static_cast<T>(~a[i]);
 }
+
+// IEEE 754 binary32 and binary64 keys, and the unsigned integers of their
+// width.
+template <class T>
+concept float_key = (std::same_as<T, float> ||
+                     std::same_as<T, double>)&&std::numeric_limits<T>::is_iec559
+                    && (sizeof(T) == 4 || sizeof(T) == 8);
+template <class T>
+using float_bits = std::conditional_t<sizeof(T) == 4, std::uint32_t, std::uint64_t>;
+
+// The order-preserving map of a float's bits onto an unsigned integer, and
+// back. Flipping every bit of a negative number and the sign bit of a
+// positive one orders the bits as the values, -0.0 just below +0.0, with
+// the NaNs at both ends: negative NaNs below -infinity and positive ones
+// above +infinity. Subtracting the image of -infinity then rotates the
+// negative NaNs to the top: the numbers are [0, top], all NaNs above them.
+// Under `>` the numbers alone are turned around, [0, top] onto [top, 0],
+// so that the NaNs stay after them.
+template <class U>
+struct ordered_bits {
+  static constexpr U sign = U{1} << (8 * sizeof(U) - 1);
+  static constexpr int fraction_bits = sizeof(U) == 4 ? 23 : 52;
+  static constexpr U below_numbers = (U{1} << fraction_bits) - 1;  // -infinity, mapped
+  static constexpr U infinity = ~below_numbers & ~sign;            // +infinity's bits
+  static constexpr U top = (infinity | sign) - below_numbers;      // +infinity, mapped
+
+  template <bool down>
+  static U to(U bits) {
+    const auto negative = static_cast<U>(U{0} - (bits >> (8 * sizeof(U) - 1)));
+    U key = static_cast<U>(static_cast<U>(bits ^ (negative | sign)) - below_numbers);
+    if constexpr (down) key = key <= top ? static_cast<U>(top - key) : key;
+    return key;
+  }
+  template <bool down>
+  static U from(U key) {
+    if constexpr (down) key = key <= top ? static_cast<U>(top - key) : key;
+    key = static_cast<U>(key + below_numbers);
+    const auto positive = static_cast<U>((key >> (8 * sizeof(U) - 1)) - 1U);
+    return static_cast<U>(key ^ (positive | sign));
+  }
+};
+
+// Replaces the floats [a, a + n) by their keys under ordered_bits, in the
+// same storage, and returns the keys. memmove onto itself keeps the bytes
+// and begins the lifetime of unsigned integers there, whose value the
+// bytes are (compilers emit no copy for it).
+template <bool down, class T>
+float_bits<T>* to_ordered_bits(T* a, std::ptrdiff_t n) {
+  using U = float_bits<T>;
+  auto* const keys = static_cast<U*>(std::memmove(a, a, static_cast<std::size_t>(n) * sizeof(T)));
+  for (std::ptrdiff_t i = 0; i < n; ++i) keys[i] = ordered_bits<U>::template to<down>(keys[i]);
+  return keys;
+}
+
+// The inverse: the keys [keys, keys + n) back to the floats they stand for.
+template <bool down, class U>
+void from_ordered_bits(U* keys, std::ptrdiff_t n) {
+  for (std::ptrdiff_t i = 0; i < n; ++i) keys[i] = ordered_bits<U>::template from<down>(keys[i]);
+  std::memmove(keys, keys, static_cast<std::size_t>(n) * sizeof(U));
+}
+
+// The forms isort hands to a kernel set as plain keys: contiguous integer
+// or floating-point keys, unprojected, under `<` or `>`.
+// clang-format off
+template <class It, class Comp, class Proj>
+concept kernel_form =
+    std::contiguous_iterator<It> &&
+    std::same_as<std::iter_reference_t<It>, std::iter_value_t<It>&> &&
+    (vector_key<std::iter_value_t<It>> || float_key<std::iter_value_t<It>>) &&
+    std::same_as<Proj, std::identity> &&
+    (plain_less<Comp, std::iter_value_t<It>> || plain_greater<Comp, std::iter_value_t<It>>);
+// clang-format on
 
 // Elements whose moves cannot throw: a value held in a local can be put back
 // from a destructor, so insertion and the block partition move elements
@@ -294,12 +362,12 @@ It run_end(It begin, It end, Lt& lt, bool down = false) {
 }
 
 // Sorts [begin, end) by straight insertion.
-template <class It, class Lt>
+template <class K, class It, class Lt>
 void insert_all(It begin, It end, Lt& lt) {
   if (end - begin < 2) return;
-  if constexpr (vector_path<It, Lt>) {
-    if (end - begin <= vector_insertion_limit && vector_enabled()) {
-      vector_insert_sort(std::to_address(begin), end - begin);
+  if constexpr (vector_path<K, It, Lt>) {
+    if (end - begin <= insertion_limit) {
+      K::insert_sort(std::to_address(begin), end - begin);
       return;
     }
   }
@@ -741,25 +809,23 @@ struct split_point {
 // place s: [begin, s) < *s, and no element of (s, end) is less than *s.
 // The pivot stays put while (begin, end) moves, so the comparisons may read
 // it in place; the fast paths compare against a copy.
-template <class It, class Lt>
+template <class K, class It, class Lt>
 split_point<It> partition_right(It begin, It end, Lt& lt, data_shape shape) {
   using T = std::iter_value_t<It>;
   std::iter_difference_t<It> l = 0;
   bool untouched = false;
-  if constexpr (vector_path<It, Lt>) {
-    if (vector_enabled()) {
-      if (shape == data_shape::shuffled) {
-        l = vector_partition(std::to_address(begin + 1), end - (begin + 1), *begin, false);
-      } else {
-        bool swapped = false;
-        l = vector_partition_runs(std::to_address(begin + 1), end - (begin + 1), *begin, false,
-                                  swapped);
-        untouched = !swapped;
-      }
-      const It s = begin + l;
-      std::ranges::iter_swap(begin, s);
-      return {s, untouched};
+  if constexpr (vector_path<K, It, Lt>) {
+    T* const first = std::to_address(begin + 1);
+    if (shape == data_shape::shuffled) {
+      l = K::partition(first, end - (begin + 1), *begin, false);
+    } else {
+      bool swapped = false;
+      l = K::partition_runs(first, end - (begin + 1), *begin, false, swapped);
+      untouched = !swapped;
     }
+    const It s = begin + l;
+    std::ranges::iter_swap(begin, s);
+    return {s, untouched};
   }
   if constexpr (branch_free_value<It>) {
     l = choose_and_partition(begin + 1, end, goes_left_of<false>(lt, T(*begin)), shape, untouched);
@@ -775,18 +841,16 @@ split_point<It> partition_right(It begin, It end, Lt& lt, data_shape shape) {
 // For a pivot at *begin that no element of [begin, end) is less than:
 // gathers the elements equal to it at the front and returns the first
 // element after them; every later element is greater than the pivot.
-template <class It, class Lt>
+template <class K, class It, class Lt>
 It partition_left(It begin, It end, Lt& lt, data_shape shape) {
   using T = std::iter_value_t<It>;
   bool untouched = false;
-  if constexpr (vector_path<It, Lt>) {
-    if (vector_enabled()) {
-      T* const first = std::to_address(begin + 1);
-      if (shape == data_shape::shuffled) {
-        return begin + 1 + vector_partition(first, end - (begin + 1), *begin, true);
-      }
-      return begin + 1 + vector_partition_runs(first, end - (begin + 1), *begin, true, untouched);
+  if constexpr (vector_path<K, It, Lt>) {
+    T* const first = std::to_address(begin + 1);
+    if (shape == data_shape::shuffled) {
+      return begin + 1 + K::partition(first, end - (begin + 1), *begin, true);
     }
+    return begin + 1 + K::partition_runs(first, end - (begin + 1), *begin, true, untouched);
   }
   if constexpr (branch_free_value<It>) {
     return begin + 1 +
@@ -817,7 +881,7 @@ static_assert(guaranteed_share<std::ptrdiff_t>(insertion_limit + 1) <=
                   3 * (((insertion_limit + 1) / group + 1) / 2) - 1,
               "the selection must guarantee the share at the smallest range it serves");
 
-template <class It, class Lt>
+template <class K, class It, class Lt>
 bool select_nth(It begin, It nth, It end, Lt& lt);
 
 // Moves to *begin an element of [begin, end), end - begin > insertion_limit,
@@ -826,15 +890,15 @@ bool select_nth(It begin, It nth, It end, Lt& lt);
 // is swapped to the front, behind the groups already done, then the median
 // of those medians is selected exactly. Returns false if the selection saw
 // that lt is not a strict weak order; *begin is then any element.
-template <class It, class Lt>
+template <class K, class It, class Lt>
 bool choose_pivot_by_selection(It begin, It end, Lt& lt) {
   const auto groups = (end - begin) / group;
   for (std::iter_difference_t<It> g = 0; g < groups; ++g) {
     const It q = begin + group * g;
-    insert_all(q, q + group, lt);
+    insert_all<K>(q, q + group, lt);
     std::ranges::iter_swap(begin + g, q + group / 2);
   }
-  const bool ordered = select_nth(begin, begin + groups / 2, begin + groups, lt);
+  const bool ordered = select_nth<K>(begin, begin + groups / 2, begin + groups, lt);
   std::ranges::iter_swap(begin, begin + groups / 2);
   return ordered;
 }
@@ -847,13 +911,13 @@ bool choose_pivot_by_selection(It begin, It end, Lt& lt) {
 // elements not less than the pivot, and [begin, s) and the equal ones
 // after s the share of elements not greater; so when [begin, s) is short,
 // the equal elements are gathered after s to make up the share.
-template <class It, class Lt>
+template <class K, class It, class Lt>
 bool split_as_guaranteed(It begin, It s, It end, Lt& lt, It& rest) {
   const auto share = guaranteed_share(end - begin);
   if (end - (s + 1) < share) return false;
   rest = s + 1;
   if (s - begin >= share) return true;
-  rest = partition_left(s, end, lt, data_shape::shuffled);
+  rest = partition_left<K>(s, end, lt, data_shape::shuffled);
   return (s - begin) + (rest - (s + 1)) >= share;
 }
 
@@ -863,28 +927,28 @@ bool split_as_guaranteed(It begin, It s, It end, Lt& lt, It& rest) {
 // elements equal to an earlier pivot are gathered in one pass. Returns false,
 // with the range a permutation of itself, as soon as a split shows that lt
 // is not a strict weak order, which keeps the work linear under any lt.
-template <class It, class Lt>
+template <class K, class It, class Lt>
 bool select_nth(It begin, It nth, It end, Lt& lt) {
   bool leftmost = true;
   bool after_equals = false;
   for (;;) {
     if (end - begin <= insertion_limit) {
-      insert_all(begin, end, lt);
+      insert_all<K>(begin, end, lt);
       return true;
     }
-    if (!choose_pivot_by_selection(begin, end, lt)) return false;
+    if (!choose_pivot_by_selection<K>(begin, end, lt)) return false;
     if (!leftmost && !lt(*(begin - 1), *begin)) {
       // After the equals are gathered every element is greater than them.
       if (after_equals) return false;
-      begin = partition_left(begin, end, lt, data_shape::shuffled);
+      begin = partition_left<K>(begin, end, lt, data_shape::shuffled);
       after_equals = true;
       if (nth < begin) return true;
       continue;
     }
     after_equals = false;
-    const It s = partition_right(begin, end, lt, data_shape::shuffled).pivot;
+    const It s = partition_right<K>(begin, end, lt, data_shape::shuffled).pivot;
     It rest = s + 1;
-    if (!split_as_guaranteed(begin, s, end, lt, rest)) return false;
+    if (!split_as_guaranteed<K>(begin, s, end, lt, rest)) return false;
     // [begin, s) < *s, [s, rest) equal to it, [rest, end) not less.
     if (nth < s) {
       end = s;
@@ -932,14 +996,14 @@ struct range_state {
   bool no_order;       // lt was seen not to be a strict weak order
 };
 
-template <class It, class Lt>
+template <class K, class It, class Lt>
 bool sort_range(It begin, It end, Lt& lt, range_state state);
 
 // Moves to *begin the median of a sample of about sqrt(n) elements of
 // [begin, end), n >= sampled_pivot_limit, spread evenly over the range: the
 // sample is gathered at the front and sorted there. Returns true if sorting
 // it showed that lt is not a strict weak order.
-template <class It, class Lt>
+template <class K, class It, class Lt>
 bool choose_pivot_by_sample(It begin, It end, Lt& lt) {
   using D = std::iter_difference_t<It>;
   const D n = end - begin;
@@ -950,9 +1014,9 @@ bool choose_pivot_by_sample(It begin, It end, Lt& lt) {
   const D size = (D{1} << half_width) - 1;
   const D stride = n / size;
   for (D k = 1; k < size; ++k) std::ranges::iter_swap(begin + k, begin + k * stride);
-  const bool no_order =
-      sort_range(begin, begin + size, lt,
-                 {.leftmost = true, .slow_progress = false, .from_runs = false, .no_order = false});
+  const bool no_order = sort_range<K>(
+      begin, begin + size, lt,
+      {.leftmost = true, .slow_progress = false, .from_runs = false, .no_order = false});
   std::ranges::iter_swap(begin, begin + size / 2);
   return no_order;
 }
@@ -974,7 +1038,7 @@ bool choose_pivot_by_sample(It begin, It end, Lt& lt) {
 // Data that runs in order is partitioned by the two-cursor partition, which
 // keeps the runs; once a range looks shuffled, its parts are not sampled
 // again, since the other partitions leave no runs behind.
-template <class It, class Lt>
+template <class K, class It, class Lt>
 bool sort_range(It begin, It end, Lt& lt, range_state state) {
   using D = std::iter_difference_t<It>;
 #ifdef SEQUENCE_ALGORITHMS_SORT_DEPTH
@@ -986,12 +1050,13 @@ bool sort_range(It begin, It end, Lt& lt, range_state state) {
     if (n <= insertion_limit) {
       // A short range of data that runs in order is often sorted already:
       // the scan costs a comparison an element, the vector insertion more.
-      if (!state.from_runs || n < 2 || run_end(begin, end, lt) != end) insert_all(begin, end, lt);
+      if (!state.from_runs || n < 2 || run_end(begin, end, lt) != end)
+        insert_all<K>(begin, end, lt);
       return state.no_order;
     }
     if (state.no_order) {
       const It mid = begin + n / 2;
-      sort_range(begin, mid, lt, state);
+      sort_range<K>(begin, mid, lt, state);
       begin = mid;
       continue;
     }
@@ -1004,7 +1069,7 @@ bool sort_range(It begin, It end, Lt& lt, range_state state) {
     state.from_runs = state.from_runs && presorted(begin, end, lt);
     const data_shape shape = state.from_runs ? data_shape::in_runs : data_shape::shuffled;
     if (shape == data_shape::shuffled && n >= sampled_pivot_limit) {
-      if (choose_pivot_by_sample(begin, end, lt)) {
+      if (choose_pivot_by_sample<K>(begin, end, lt)) {
         state.no_order = true;
         continue;
       }
@@ -1021,22 +1086,22 @@ bool sort_range(It begin, It end, Lt& lt, range_state state) {
         state.no_order = true;
         continue;
       }
-      begin = partition_left(begin, end, lt, shape);
+      begin = partition_left<K>(begin, end, lt, shape);
       after_equals = true;
       state.slow_progress = state.slow_progress && n - (end - begin) < guaranteed_share(n);
       continue;
     }
     after_equals = false;
     const bool selected = state.slow_progress;
-    if (selected && !choose_pivot_by_selection(begin, end, lt)) {
+    if (selected && !choose_pivot_by_selection<K>(begin, end, lt)) {
       state.no_order = true;
       continue;
     }
 
-    const auto [s, untouched] = partition_right(begin, end, lt, shape);
+    const auto [s, untouched] = partition_right<K>(begin, end, lt, shape);
     // [begin, s) < *s, and no element of (s, end) is less than *s.
     It rest = s + 1;
-    if (selected && !split_as_guaranteed(begin, s, end, lt, rest)) {
+    if (selected && !split_as_guaranteed<K>(begin, s, end, lt, rest)) {
       state.no_order = true;
       continue;
     }
@@ -1048,7 +1113,7 @@ bool sort_range(It begin, It end, Lt& lt, range_state state) {
       return false;
     }
     if (s - begin < end - rest) {
-      state.no_order = sort_range(begin, s, lt, state);
+      state.no_order = sort_range<K>(begin, s, lt, state);
       begin = rest;
       state.leftmost = false;
     } else {
@@ -1056,7 +1121,7 @@ bool sort_range(It begin, It end, Lt& lt, range_state state) {
                               .slow_progress = state.slow_progress,
                               .from_runs = state.from_runs,
                               .no_order = false};
-      state.no_order = sort_range(rest, end, lt, right);
+      state.no_order = sort_range<K>(rest, end, lt, right);
       end = s;
     }
   }
@@ -1068,64 +1133,129 @@ auto last_of(R&& r) {
   return std::ranges::next(std::ranges::begin(r), std::ranges::end(r));
 }
 
+// The marker for "the best kernel set this machine runs", chosen at the call.
+struct best_kernels {};
+
+// Sorts [begin, end), end - begin >= 2, under lt with kernel set K.
+template <class K, class It, class Lt>
+void sort_all(It begin, It end, Lt& lt) {
+  if (end - begin <= insertion_limit) {
+    insert_all<K>(begin, end, lt);
+    return;
+  }
+  sort_range<K>(begin, end, lt,
+                {.leftmost = true, .slow_progress = false, .from_runs = true, .no_order = false});
+}
+
+// Sorts the contiguous keys [a, a + n), n >= 2, of a form that kernel_form
+// admits, under kernel set K: the integer keys that K takes directly, the
+// ones under `>` complemented, and floating-point keys mapped to integers.
+template <class K, class T, class Comp>
+void sort_keys(T* a, std::ptrdiff_t n, Comp comp) {
+  if constexpr (float_key<T>) {
+    using U = float_bits<T>;
+    constexpr bool down = plain_greater<Comp, T>;
+    U* const keys = to_ordered_bits<down>(a, n);
+    sort_keys<K>(keys, n, less{});
+    from_ordered_bits<down>(keys, n);
+  } else if constexpr (plain_greater<Comp, T> && K::template takes<T>) {
+    complement(a, n);
+    sort_keys<K>(a, n, less{});
+    complement(a, n);
+  } else {
+    projected_less<Comp, std::identity> lt{std::move(comp), {}};
+    sort_all<K>(a, a + n, lt);
+  }
+}
+
+// isort with the kernel set K, or with the best one the machine runs.
+template <class K>
+struct isort_fn {
+  template <std::random_access_iterator It, class Comp = less, class Proj = std::identity>
+  requires sortable_by<It, Comp, Proj>
+  void operator()(It begin, It end, Comp comp = {}, Proj proj = {}) const {
+    if (end - begin < 2) return;
+    if constexpr (kernel_form<It, Comp, Proj>) {
+      if constexpr (std::same_as<K, best_kernels>) {
+        with_best_kernels([&](auto kernels) {
+          sort_keys<decltype(kernels)>(std::to_address(begin), end - begin, std::move(comp));
+        });
+      } else {
+        sort_keys<K>(std::to_address(begin), end - begin, std::move(comp));
+      }
+    } else {
+      projected_less<Comp, Proj> lt{std::move(comp), std::move(proj)};
+      sort_all<scalar_kernels>(begin, end, lt);
+    }
+  }
+
+  template <std::ranges::random_access_range R, class Comp = less, class Proj = std::identity>
+  requires sortable_by<std::ranges::iterator_t<R>, Comp, Proj> std::ranges::borrowed_iterator_t<R>
+  operator()(R&& r, Comp comp = {}, Proj proj = {}) const {
+    auto last = last_of(r);
+    (*this)(std::ranges::begin(r), last, std::move(comp), std::move(proj));
+    return last;
+  }
+};
+
+// insert_sort with the kernel set K, or with the best one the machine runs.
+template <class K>
+struct insert_sort_fn {
+  template <std::random_access_iterator It, class Comp = less, class Proj = std::identity>
+  requires sortable_by<It, Comp, Proj>
+  void operator()(It begin, It end, Comp comp = {}, Proj proj = {}) const {
+    if (!(begin < end)) return;
+    projected_less<Comp, Proj> lt{std::move(comp), std::move(proj)};
+    if constexpr (vector_keys<It> && std::same_as<K, best_kernels> &&
+                  std::same_as<Proj, std::identity> && plain_less<Comp, std::iter_value_t<It>>) {
+      with_best_kernels([&](auto kernels) { insert_all<decltype(kernels)>(begin, end, lt); });
+    } else if constexpr (std::same_as<K, best_kernels>) {
+      insert_all<scalar_kernels>(begin, end, lt);
+    } else {
+      insert_all<K>(begin, end, lt);
+    }
+  }
+
+  template <std::ranges::random_access_range R, class Comp = less, class Proj = std::identity>
+  requires sortable_by<std::ranges::iterator_t<R>, Comp, Proj> std::ranges::borrowed_iterator_t<R>
+  operator()(R&& r, Comp comp = {}, Proj proj = {}) const {
+    auto last = last_of(r);
+    (*this)(std::ranges::begin(r), last, std::move(comp), std::move(proj));
+    return last;
+  }
+};
+
+// The sorts with a kernel set named by the caller, for the tests and the
+// benchmark, which run every kernel set the machine has.
+template <class K>
+inline constexpr isort_fn<K> sort_with{};
+template <class K>
+inline constexpr insert_sort_fn<K> insert_sort_with{};
+
 }  // namespace detail
 
+// insert_sort(begin, end, comp = {}, proj = {}), insert_sort(range, comp, proj)
+//
 // Sorts [begin, end) into non-decreasing order of proj(element) under comp,
 // by straight insertion: stable, one comparison per element on ascending
 // input, and it reads nothing outside the range. If a comparison throws, the
-// range holds the elements it held before, in some order.
-template <std::random_access_iterator It, class Comp = less, class Proj = std::identity>
-requires sortable_by<It, Comp, Proj>
-void insert_sort(It begin, It end, Comp comp = {}, Proj proj = {}) {
-  if (!(begin < end)) return;
-  detail::projected_less<Comp, Proj> lt{std::move(comp), std::move(proj)};
-  detail::insert_all(begin, end, lt);
-}
+// range holds the elements it held before, in some order. The range form
+// returns the range's end.
+inline constexpr detail::insert_sort_fn<detail::best_kernels> insert_sort{};
 
-// insert_sort over a range object; returns its end.
-template <std::ranges::random_access_range R, class Comp = less, class Proj = std::identity>
-requires sortable_by<std::ranges::iterator_t<R>, Comp, Proj> std::ranges::borrowed_iterator_t<R>
-insert_sort(R&& r, Comp comp = {}, Proj proj = {}) {
-  auto last = detail::last_of(r);
-  insert_sort(std::ranges::begin(r), last, std::move(comp), std::move(proj));
-  return last;
-}
-
+// isort(begin, end, comp = {}, proj = {}), isort(range, comp, proj)
+//
 // Sorts [begin, end) into non-decreasing order of proj(element) under comp,
 // in place and not stably, in O(n log n) comparisons on every input. Ranges
 // of at most 32 elements go to insert_sort; longer ones are partitioned. If
-// a comparison throws, the range holds the elements it held before.
-template <std::random_access_iterator It, class Comp = less, class Proj = std::identity>
-requires sortable_by<It, Comp, Proj>
-void isort(It begin, It end, Comp comp = {}, Proj proj = {}) {
-  if (end - begin < 2) return;
-  using T = std::iter_value_t<It>;
-  if constexpr (detail::vector_keys<It> && std::same_as<Proj, std::identity> &&
-                detail::plain_greater<Comp, T>) {
-    if (detail::vector_enabled()) {
-      detail::sort_descending(std::to_address(begin), end - begin,
-                              [](T* first, T* last) { isort(first, last); });
-      return;
-    }
-  }
-  detail::projected_less<Comp, Proj> lt{std::move(comp), std::move(proj)};
-  if (end - begin <= detail::insertion_limit) {
-    detail::insert_all(begin, end, lt);
-    return;
-  }
-  detail::sort_range(
-      begin, end, lt,
-      {.leftmost = true, .slow_progress = false, .from_runs = true, .no_order = false});
-}
-
-// isort over a range object; returns its end.
-template <std::ranges::random_access_range R, class Comp = less, class Proj = std::identity>
-requires sortable_by<std::ranges::iterator_t<R>, Comp, Proj> std::ranges::borrowed_iterator_t<R>
-isort(R&& r, Comp comp = {}, Proj proj = {}) {
-  auto last = detail::last_of(r);
-  isort(std::ranges::begin(r), last, std::move(comp), std::move(proj));
-  return last;
-}
+// a comparison throws, the range holds the elements it held before. The
+// range form returns the range's end.
+//
+// Contiguous float and double keys under `<` or std::greater<> are sorted
+// by their bit patterns mapped to integers of the same order: the numbers
+// in order, -0.0 before +0.0 (equal under `<`, so either order is sorted),
+// and every NaN after every number, whatever its sign.
+inline constexpr detail::isort_fn<detail::best_kernels> isort{};
 
 }  // namespace sequence_algorithms
 

@@ -1,8 +1,10 @@
 """Faults a developer could plausibly make, as edits of the source, each
-with the tests that should catch it (a test name or a prefix of one;
+with the tests that should catch it (a test name or a part of one;
 "(the build)" when the fault cannot compile)."""
 
 SORT = "src/sequence_algorithms/sort.hpp"
+COMMON = "src/sequence_algorithms/vector/common.hpp"
+AVX512 = "src/sequence_algorithms/vector/avx512.hpp"
 SHUFFLE = "src/sequence_algorithms/shuffle.hpp"
 LISTING = "src/sequence_algorithms/listing.hpp"
 MAIN = "src/main.cpp"
@@ -10,16 +12,15 @@ MAIN = "src/main.cpp"
 FAULTS = [
     {
         "name": "sort: insertion cutoff at 31",
-        "edits": [(SORT, "insertion_limit = 32;", "insertion_limit = 31;")],
+        "edits": [(COMMON, "insertion_limit = 32;", "insertion_limit = 31;")],
         "caught_by": ["InsertSort.ComparisonsAndStability"],
     },
     {
         "name": "sort: insertion cutoff at 33",
-        # A static_assert (the leaves must fit the vector insertion) would
-        # stop the build: take it out too, to see the tests catch the cutoff.
-        "edits": [(SORT, "insertion_limit = 32;", "insertion_limit = 33;"),
-                  (SORT, 'static_assert(insertion_limit <= vector_insertion_limit, "leaves must fit the vector insertion");', "")],
-        "caught_by": ["InsertSort.ComparisonsAndStability"],
+        # The vector insertion holds a leaf in whole registers: a static_assert
+        # stops the build.
+        "edits": [(COMMON, "insertion_limit = 32;", "insertion_limit = 33;")],
+        "caught_by": ["(the build)"],
     },
     {
         "name": "sort: equal keys not gathered",
@@ -60,7 +61,7 @@ FAULTS = [
     {
         "name": "sort: the block partition's cycle not closed",
         "edits": [(SORT, "    *(r - 1 - b[m - 1]) = std::move(held);", "    (void)held;")],
-        "caught_by": ["Sorting.", "ElementTypes."],
+        "caught_by": ["Sorting.", "ElementTypes/"],
     },
     {
         "name": "sort: a split that breaks the selection's guarantee is taken for a sound one",
@@ -78,7 +79,7 @@ FAULTS = [
         "name": "sort: a short head before a run inserted under the unflipped comparison",
         "edits": [(SORT, "  return insert_tail<true>(last, run_back, first, down, n) ? end : begin + 1;",
                    "  return insert_tail<true>(last, run_back, first, lt, n) ? end : begin + 1;")],
-        "caught_by": ["Sorting.PatternsAroundTheCutoff", "ElementTypes."],
+        "caught_by": ["Sorting.PatternsAroundTheCutoff", "ElementTypes/"],
     },
     {
         "name": "sort: a pivot's projected key compared on the wrong side",
@@ -88,7 +89,8 @@ FAULTS = [
     },
     {
         "name": "sort: the vector path taken for any comparison of integer keys",
-        "edits": [(SORT, "    vector_keys<It>&& plain_less<Comp, std::iter_value_t<It>>;", "    vector_keys<It>;")],
+        "edits": [(SORT, "vector_keys<It>&&\n    plain_less<Comp, std::iter_value_t<It>>&& K::template takes",
+                   "vector_keys<It>&& K::template takes")],
         "caught_by": ["Sorting.EveryFormSortsByItsOwnComparison"],
     },
     {
@@ -153,6 +155,25 @@ FAULTS = [
         "name": "sort: the vector path taken for a comparison it does not implement",
         "edits": [(SORT, "std::same_as<Comp, std::ranges::less>;",
                    "std::same_as<Comp, std::ranges::less> || std::same_as<Comp, std::greater<>>;")],
-        "caught_by": ["VectorPath.SortsAsTheScalarPath"],
+        "caught_by": ["SortAsTheScalarSetDoes"],
+    },
+    {
+        "name": "vector: a compress table that moves each key one lane off",
+        "edits": [(COMMON, "if (left == (pass == 0) && position-- == 0) return lane;",
+                   "if (left == (pass == 0) && position-- == 1) return lane;")],
+        "caught_by": ["PartitionMatchesTheScalarPartition"],
+    },
+    {
+        "name": "avx512: the keys going right compressed by the left mask",
+        "edits": [(AVX512, "    const __m512i going_right = _mm512_maskz_compress_epi32(not_k, keys);",
+                   "    const __m512i going_right = _mm512_maskz_compress_epi32(k, keys);")],
+        "caught_by": ["PartitionMatchesTheScalarPartition"],
+    },
+    {
+        "name": "sort: negative NaNs mapped below every number",
+        "edits": [(SORT, "    U key = static_cast<U>(static_cast<U>(bits ^ (negative | sign)) - below_numbers);",
+                   "    U key = static_cast<U>(bits ^ (negative | sign));"),
+                  (SORT, "    key = static_cast<U>(key + below_numbers);", "")],
+        "caught_by": ["NumbersInOrderThenEveryNaN"],
     },
 ]

@@ -87,7 +87,7 @@ def main():
             for f, text in originals.items():
                 f.write_text(text)
         expected = fault["caught_by"]
-        ok = any(c == e or c.startswith(e) for c in caught for e in expected)
+        ok = any(e in c for c in caught for e in expected)
         rows.append((fault["name"], ", ".join(caught) or "nothing", ok))
         print(f"{'caught' if ok else 'MISSED'}  {fault['name']}: {', '.join(caught) or 'nothing'}",
               flush=True)

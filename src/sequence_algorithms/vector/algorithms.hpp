@@ -1,0 +1,287 @@
+// The vector partition and insertion, written once over an instruction
+// set's operations. This file has no include guard: each instruction set's
+// header includes it inside its own namespace, after its operations and
+// with SEQUENCE_ALGORITHMS_TARGET set to the attribute that compiles a
+// function for that set, so each set gets its own copy of the algorithms.
+//
+// The operations, for a key type T and the register type V they use:
+//   set_name, machine_runs_it()
+//                              the kernel set's name, and whether this machine
+//                              runs its instructions
+//   partition_lanes<T>         keys in one partition vector
+//   load_keys(p)               partition_lanes<T> keys from p
+//   pivot_keys(pivot)          the pivot in every lane, as left_bits takes it
+//   left_bits<EqualLeft, T>(keys, pivot)
+//                              bit i set if key i goes left of the pivot
+//   store_parts<T>(keys, bits, left, right_end)
+//                              stores the keys whose bit is set from `left` on,
+//                              in order, and the others so that they end at
+//                              `right_end`, in order; it may write any lane of
+//                              a vector beyond either part, but no further
+//   run_lanes<T>               keys in one register of the insertion's run
+//   run_splat(key), run_store(p, run)
+//   masked_stores              true if the set stores part of a register:
+//   run_store_first(p, run, count)
+//                              then stores the first `count` lanes alone
+//   shift_up<T>(current, previous)
+//                              every lane i of `current` moved to lane i + 1,
+//                              lane 0 taking the top lane of `previous`
+//   insert_lanes<T>(run, shifted, key)
+//                              lane by lane min(run, max(shifted, key))
+
+namespace kernels {
+
+// Compresses and stores `keys` into the two parts, then moves each end on by
+// its own count, so what spilled lies in the free slots between the two
+// parts, to be overwritten.
+template <bool EqualLeft, class T, class V, class P>
+SEQUENCE_ALGORITHMS_TARGET void place_vector(V keys, P pivot, T*& left, T*& right_end) {
+  constexpr std::ptrdiff_t lanes = partition_lanes<T>;
+  const unsigned bits = left_bits<EqualLeft, T>(keys, pivot);
+  store_parts<T>(keys, bits, left, right_end);
+  const std::ptrdiff_t l = std::popcount(bits);
+  left += l;
+  right_end -= lanes - l;
+}
+
+// Partitions [a, a + n): the keys that go left end in [a, a + l), the others
+// in [a + l, a + n); returns l. After vqsort's partition (Blacher, Giesen,
+// Sanders, Wassenberg).
+//
+// Keys are read from both ends and written to both ends: the left part grows
+// up from `a`, the right part down from `a + n`. The first and the last
+// `edge` keys are first copied aside, which leaves 2 * edge free slots, in
+// two gaps: between the left part and the unread keys in front, and between
+// the unread keys at the back and the right part. Reading a key frees one
+// slot and placing it fills one, so the two gaps always add up to 2 * edge.
+// Each step reads `block` keys from the end with the smaller gap: that end
+// then has at least `block` free slots and the other at least `edge`, and
+// the stores of one step reach no further than `block` keys past either
+// cursor, so no store can overwrite a key not read yet. Once every key of
+// the range is read, the free slots are one hole, filled with the keys held
+// aside: by whole vectors while the hole holds two, so that the two stores
+// of a vector neither overlap nor leave the hole, then by scalar code.
+template <bool EqualLeft, class T>
+SEQUENCE_ALGORITHMS_TARGET std::ptrdiff_t partition_keys(T* a, std::ptrdiff_t n, T pivot) {
+  constexpr std::ptrdiff_t lanes = partition_lanes<T>;
+  constexpr std::ptrdiff_t block = vec::partition_unroll * lanes;
+  constexpr std::ptrdiff_t edge = block;
+  using V = decltype(load_keys(a));
+  // The keys held aside from both ends, and the fewer than `lanes` that are
+  // left between the cursors when no whole vector is.
+  T aside[2 * edge + lanes];
+  std::ptrdiff_t held = n;
+  const auto p = pivot_keys(pivot);
+  T* left = a;           // the left part is [a, left)
+  T* right_end = a + n;  // the right part is [right_end, a + n)
+
+  if (n < 2 * edge) {
+    std::copy(a, a + n, aside);
+  } else {
+    std::copy(a, a + edge, aside);
+    std::copy(a + n - edge, a + n, aside + edge);
+    const T* front = a + edge;  // the unread keys are [front, back)
+    const T* back = a + n - edge;
+    while (back - front >= block) {
+      V keys[vec::partition_unroll];
+      if (front - left <= edge) {
+        for (std::ptrdiff_t i = 0; i < vec::partition_unroll; ++i) {
+          keys[i] = load_keys(front + i * lanes);
+        }
+        front += block;
+      } else {
+        back -= block;
+        for (std::ptrdiff_t i = 0; i < vec::partition_unroll; ++i) {
+          keys[i] = load_keys(back + i * lanes);
+        }
+      }
+      for (const V& k : keys) place_vector<EqualLeft>(k, p, left, right_end);
+    }
+    // The same, a vector at a time.
+    while (back - front >= lanes) {
+      V keys;
+      if (front - left <= edge) {
+        keys = load_keys(front);
+        front += lanes;
+      } else {
+        back -= lanes;
+        keys = load_keys(back);
+      }
+      place_vector<EqualLeft>(keys, p, left, right_end);
+    }
+    std::copy(front, back, aside + 2 * edge);
+    held = 2 * edge + (back - front);
+  }
+
+  // Every key is read or held: [left, right_end) is the hole, of `held` slots.
+  const T* from = aside;
+  for (; held >= 2 * lanes; held -= lanes, from += lanes) {
+    place_vector<EqualLeft>(load_keys(from), p, left, right_end);
+  }
+  left = vec::place_scalar<EqualLeft>(from, held, pivot, left, right_end);
+  return left - a;
+}
+
+// One register's part of insert_key: `previous` is the register below it
+// before the insertion, and becomes this one.
+template <class T, class V>
+SEQUENCE_ALGORITHMS_TARGET bool insert_into(V& run, V& previous, V key) {
+  const V shifted = shift_up<T>(run, previous);
+  previous = run;
+  run = insert_lanes<T>(run, shifted, key);
+  return true;
+}
+
+// Inserts `key` into the sorted run in the first `used` registers of `run`,
+// whose lanes above the run hold the largest key (so the run is sorted
+// through all of them): lane j becomes min(run[j], max(run[j - 1], key)).
+// Below the key's place, run[j] <= key and the lane keeps run[j]; at its
+// place, run[j - 1] <= key < run[j] and the lane takes the key; above it,
+// run[j - 1] > key and the lane takes run[j - 1]. So the keys greater than
+// `key` move up one lane, as in the scalar insertion, and one compare of
+// every lane finds the place. Registers beyond `used` hold only the largest
+// key and would keep it, so they may be skipped; with two registers or
+// fewer, skipping costs more than it saves.
+template <class T, class V, std::size_t Registers, std::size_t... R>
+SEQUENCE_ALGORITHMS_TARGET void insert_key(V (&run)[Registers], V key, std::size_t used,
+                                           std::index_sequence<R...>) {
+  V previous = key;  // below lane 0: max(key, key) is the key
+  // A fold rather than a loop: one copy of the step per register, with
+  // constant indices, so that the run stays in registers instead of memory.
+  if constexpr (Registers <= 2) {
+    (void)used;
+    (insert_into<T>(run[R], previous, key), ...);
+  } else {
+    (void)((R < used && insert_into<T>(run[R], previous, key)) && ...);
+  }
+}
+
+// Sorts [a, a + n), n <= insertion_limit, by straight insertion of each key
+// into the sorted run before it, the run held in registers.
+template <class T>
+SEQUENCE_ALGORITHMS_TARGET void insert_sort_keys(T* a, std::ptrdiff_t n) {
+  constexpr std::ptrdiff_t lanes = run_lanes<T>;
+  constexpr std::size_t registers = insertion_limit / lanes;
+  static_assert(insertion_limit % lanes == 0, "whole registers hold the longest run");
+  assert(n <= insertion_limit);
+  using V = decltype(run_splat<T>(T{}));
+  V run[registers];
+  for (V& r : run) r = run_splat<T>(std::numeric_limits<T>::max());
+  for (std::ptrdiff_t i = 0; i < n; ++i) {
+    insert_key<T>(run, run_splat<T>(a[i]), static_cast<std::size_t>(i / lanes) + 1,
+                  std::make_index_sequence<registers>());
+  }
+  if constexpr (masked_stores) {
+    // Each register stores the lanes that are in the range.
+    for (std::size_t r = 0; r < registers; ++r) {
+      const std::ptrdiff_t from = static_cast<std::ptrdiff_t>(r) * lanes;
+      if (from < n) run_store_first(a + from, run[r], std::min(n - from, lanes));
+    }
+  } else {
+    // The registers go out whole to a local copy, so that no store runs past
+    // the range.
+    T sorted[insertion_limit];
+    for (std::size_t r = 0; r < registers; ++r) run_store(sorted + r * lanes, run[r]);
+    std::copy(sorted, sorted + n, a);
+  }
+}
+
+// How many keys at the front of [first, last) go left; at most `lanes`
+// keys are looked at past the first one that does not.
+template <bool EqualLeft, class T, class P>
+SEQUENCE_ALGORITHMS_TARGET std::ptrdiff_t left_run(const T* first, const T* last, P pivot) {
+  constexpr std::ptrdiff_t lanes = partition_lanes<T>;
+  constexpr unsigned all = (1U << lanes) - 1;
+  const T* p = first;
+  for (; last - p >= lanes; p += lanes) {
+    const unsigned bits = left_bits<EqualLeft, T>(load_keys(p), pivot);
+    if (bits != all) return (p - first) + std::countr_one(bits);
+  }
+  return p - first;
+}
+
+// How many keys at the back of [first, last) go right, looked at a vector
+// at a time from the back.
+template <bool EqualLeft, class T, class P>
+SEQUENCE_ALGORITHMS_TARGET std::ptrdiff_t right_run(const T* first, const T* last, P pivot) {
+  constexpr std::ptrdiff_t lanes = partition_lanes<T>;
+  const T* p = last;
+  for (; p - first >= lanes; p -= lanes) {
+    const unsigned bits = left_bits<EqualLeft, T>(load_keys(p - lanes), pivot);
+    // The highest key that goes left ends the run.
+    if (bits != 0) return (last - p) + (lanes - 1 - (31 - std::countl_zero(bits)));
+  }
+  return last - p;
+}
+
+// The two-cursor partition of [a, a + n) for keys that run in order: as
+// the scalar one, but each cursor skips the keys already on their side a
+// vector at a time once it has passed a few one at a time, so a long run
+// costs a compare per vector and a short one no more than the scalar scan.
+// Returns how many keys went left; `swapped` tells whether any moved.
+template <bool EqualLeft, class T>
+SEQUENCE_ALGORITHMS_TARGET std::ptrdiff_t partition_runs_keys(T* a, std::ptrdiff_t n, T pivot,
+                                                              bool& swapped) {
+  using vec::goes_left;
+  const auto p = pivot_keys(pivot);
+  T* first = a;
+  T* last = a + n;
+  bool moved = false;  // kept local: a store through `swapped` each step is slower
+  for (;;) {
+    for (int k = 0; first != last && goes_left<EqualLeft>(*first, pivot); ++k, ++first) {
+      if (k == vec::scalar_steps) {
+        first += left_run<EqualLeft>(first, last, p);
+        while (first != last && goes_left<EqualLeft>(*first, pivot)) ++first;
+        break;
+      }
+    }
+    if (first == last) break;
+    // *first goes right, so the scan from the back stops at it at the latest.
+    for (int k = 0; first != last && !goes_left<EqualLeft>(*(last - 1), pivot); ++k, --last) {
+      if (k == vec::scalar_steps) {
+        last -= right_run<EqualLeft>(first, last, p);
+        while (first != last && !goes_left<EqualLeft>(*(last - 1), pivot)) --last;
+        break;
+      }
+    }
+    if (first == last) break;
+    std::swap(*first++, *--last);
+    moved = true;
+  }
+  swapped = moved;
+  return first - a;
+}
+
+}  // namespace kernels
+
+// The kernel set over these algorithms, for the instruction set whose
+// header included this file (see common.hpp); that header defines set_name
+// and machine_runs_it().
+struct kernel_set {
+  static constexpr const char* name = set_name;
+  static bool supported() {
+    static const bool yes = machine_runs_it();
+    return yes;
+  }
+  template <class T>
+  static constexpr bool takes = vector_key<T>;
+
+  template <vector_key T>
+  static std::ptrdiff_t partition(T* a, std::ptrdiff_t n, T pivot, bool equal_left) {
+    assert(n >= 0 && supported());
+    return equal_left ? kernels::partition_keys<true>(a, n, pivot)
+                      : kernels::partition_keys<false>(a, n, pivot);
+  }
+  template <vector_key T>
+  static std::ptrdiff_t partition_runs(T* a, std::ptrdiff_t n, T pivot, bool equal_left,
+                                       bool& swapped) {
+    assert(n >= 0 && supported());
+    return equal_left ? kernels::partition_runs_keys<true>(a, n, pivot, swapped)
+                      : kernels::partition_runs_keys<false>(a, n, pivot, swapped);
+  }
+  template <vector_key T>
+  static void insert_sort(T* a, std::ptrdiff_t n) {
+    assert(n >= 0 && n <= insertion_limit && supported());
+    kernels::insert_sort_keys(a, n);
+  }
+};
