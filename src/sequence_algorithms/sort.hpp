@@ -376,10 +376,20 @@ void insert_all(It begin, It end, Lt& lt) {
 
 // ---------------------------------------------------------------- pivots
 
-// Orders *a <= *b.
+// Orders *a <= *b. Small trivially copied values are both written back,
+// each chosen by the comparison without a branch: on shuffled data the
+// branch would be mispredicted half the time, in every pivot choice.
 template <class It, class Lt>
 void sort2(It a, It b, Lt& lt) {
-  if (lt(*b, *a)) std::ranges::iter_swap(a, b);
+  if constexpr (branch_free_value<It> && sizeof(std::iter_value_t<It>) <= sizeof(void*)) {
+    const std::iter_value_t<It> x = *a;
+    const std::iter_value_t<It> y = *b;
+    const bool swap = lt(y, x);
+    *a = swap ? y : x;
+    *b = swap ? x : y;
+  } else {
+    if (lt(*b, *a)) std::ranges::iter_swap(a, b);
+  }
 }
 
 // Orders *a <= *b <= *c.

@@ -2,15 +2,10 @@
 // it (Intel from Skylake-SP, AMD from Zen 4). As with AVX2, a build for any
 // x86-64 carries it and the sort takes it only where the processor runs it.
 //
-// The partition works on 32- or 64-bit lanes and compresses in registers:
-// vpcompressd and vpcompressq put the keys going left at the bottom of one
-// register and those going right at the bottom of another. The left ones go
-// out whole; the right ones by a masked store that ends at the right part,
-// since a compress straight to memory is slow on some processors (Zen 4).
-// 8- and 16-bit keys are widened to 32 bits on load and narrowed on store,
-// sixteen at a time. The insertion holds a leaf of 32 keys in one or two
-// registers of the keys' own width: vpalignr-like lane shifts across the
-// whole register (valignd, valignq, vpermt2w) are one instruction here.
+// What AVX-512 changes is the insertion: a leaf of 32 keys lives in one or
+// two registers of the keys' own width, the lane shift across a whole
+// register is one instruction (valignd, valignq, vpermt2w), 64-bit keys have
+// min and max, and the sorted leaf goes back to the range by masked stores.
 #ifndef SEQUENCE_ALGORITHMS_VECTOR_AVX512_HPP
 #define SEQUENCE_ALGORITHMS_VECTOR_AVX512_HPP
 
@@ -41,7 +36,10 @@ inline bool machine_runs_it() {
          __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("popcnt");
 }
 
-// The partition's operations are AVX2's.
+// The partition is AVX2's, table permutation and all: vpcompressd and
+// vpcompressq, in 256- or 512-bit registers, to memory or not, cost more
+// than a permutation from the table on Zen 4, and the wider vectors gain
+// nothing where the loads are split across cache lines.
 using avx2::left_bits;
 using avx2::load_keys;
 using avx2::partition_lanes;
