@@ -247,8 +247,8 @@ TYPED_TEST(FloatKeys, NumbersInOrderThenEveryNaN) {
   using limits = std::numeric_limits<F>;
   namespace sad = sequence_algorithms::detail;
   const auto bits = [](const std::vector<F>& v) {
-    std::vector<U> b;
-    for (F x : v) b.push_back(std::bit_cast<U>(x));
+    std::vector<U> b(v.size());
+    std::transform(v.begin(), v.end(), b.begin(), [](F x) { return std::bit_cast<U>(x); });
     return b;
   };
   const auto sorted_bits = [&](const std::vector<F>& v) {
@@ -291,7 +291,9 @@ TYPED_TEST(FloatKeys, NumbersInOrderThenEveryNaN) {
     inputs.emplace_back("all NaN, " + std::to_string(n),
                         std::vector<F>(static_cast<std::size_t>(n), limits::quiet_NaN()));
   }
-  for (const auto& [what, v] : inputs) {
+  for (const auto& input : inputs) {
+    const std::string& what = input.first;
+    const std::vector<F>& v = input.second;
     for (bool down : {false, true}) {
       const std::string how = what + (down ? ", std::greater" : "");
       auto scalar = v;

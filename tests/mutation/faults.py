@@ -11,14 +11,21 @@ MAIN = "src/main.cpp"
 
 FAULTS = [
     {
-        "name": "sort: insertion cutoff at 31",
-        "edits": [(COMMON, "insertion_limit = 32;", "insertion_limit = 31;")],
+        "name": "sort: ranges of 32 partitioned",
+        "edits": [(SORT, "  if (end - begin <= insertion_limit) {\n    insert_all<K>(begin, end, lt);\n    return;",
+                   "  if (end - begin < insertion_limit) {\n    insert_all<K>(begin, end, lt);\n    return;"),
+                  (SORT, "    if (n <= insertion_limit) {\n      // A short range", "    if (n < insertion_limit) {\n      // A short range")],
         "caught_by": ["InsertSort.ComparisonsAndStability"],
     },
     {
-        "name": "sort: insertion cutoff at 33",
-        # The vector insertion holds a leaf in whole registers: a static_assert
-        # stops the build.
+        "name": "sort: ranges of 33 handed to insertion",
+        "edits": [(SORT, "  if (end - begin <= insertion_limit) {\n    insert_all<K>(begin, end, lt);\n    return;",
+                   "  if (end - begin <= insertion_limit + 1) {\n    insert_all<K>(begin, end, lt);\n    return;"),
+                  (SORT, "    if (n <= insertion_limit) {\n      // A short range", "    if (n <= insertion_limit + 1) {\n      // A short range")],
+        "caught_by": ["InsertSort.ComparisonsAndStability"],
+    },
+    {
+        "name": "sort: an insertion limit that the vector leaves cannot hold",
         "edits": [(COMMON, "insertion_limit = 32;", "insertion_limit = 33;")],
         "caught_by": ["(the build)"],
     },
@@ -164,10 +171,10 @@ FAULTS = [
         "caught_by": ["PartitionMatchesTheScalarPartition"],
     },
     {
-        "name": "avx512: the keys going right compressed by the left mask",
-        "edits": [(AVX512, "    const __m512i going_right = _mm512_maskz_compress_epi32(not_k, keys);",
-                   "    const __m512i going_right = _mm512_maskz_compress_epi32(k, keys);")],
-        "caught_by": ["PartitionMatchesTheScalarPartition"],
+        "name": "avx512: a leaf's 32-bit lanes shifted by two",
+        "edits": [(AVX512, "return _mm512_alignr_epi32(current, previous, 15);",
+                   "return _mm512_alignr_epi32(current, previous, 14);")],
+        "caught_by": ["InsertionMatchesTheScalarInsertion"],
     },
     {
         "name": "sort: negative NaNs mapped below every number",
