@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // Benchmarks of the sort, the listing and the shuffle against their peers,
 // all in one run, followed by tables of ratios against those peers, each
 // target with its bound.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: BSL-1.0
 # Whole-program comparison in one run: shuffle_sort N against the GNU
 # coreutils pipeline that does the same job through files (seq, shuf,
 # sort -n), timed by hyperfine, with peak resident memory from

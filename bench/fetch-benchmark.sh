@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: BSL-1.0
 # Puts the source of Google Benchmark into DIR: Debian's source package, the
 # one libbenchmark-dev is built from, with Debian's patches applied. A libc++
 # build compiles it with its own standard library (bench/CMakeLists.txt).

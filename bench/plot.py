@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: BSL-1.0
 """Plots ns per element against N from the benchmark's JSON output, one
 line style per build (the first solid, the next dashed).
 

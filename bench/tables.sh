@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: BSL-1.0
 # Regenerates the README's performance tables and docs/scaling.png, all from
 # one run: builds both benchmark presets (`bench`: GCC + libstdc++,
 # `bench-libcxx`: Clang 19 + libc++ 19), runs each benchmark, runs the

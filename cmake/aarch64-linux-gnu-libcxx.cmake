@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSL-1.0
 # Cross build for 64-bit ARM Linux with Clang 19 and libc++ 19, the pair that
 # Android's NDK ships; tests run under user-mode emulation (qemu-user).
 #

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSL-1.0
 # Cross build for 64-bit ARM Linux with Debian's cross compiler
 # (g++-aarch64-linux-gnu); tests run under user-mode emulation (qemu-user).
 set(CMAKE_SYSTEM_NAME Linux)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSL-1.0
 # Installs a build tree into PREFIX and checks what lands there: the program
 # (run once, through EMULATOR under a cross build), the manual page, the
 # CMake package, and the umbrella header with every header beside it.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSL-1.0
 # Fails when a function reported in the -fstack-usage files under DIR needs
 # more than LIMIT bytes of stack, or an amount the compiler cannot bound.
 #   cmake -DDIR=objects-folder -DLIMIT=bytes -P check_stack.cmake

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSL-1.0
 # Installs the program, its manual page, and the header as a CMake package:
 #   find_package(shuffle_sort) and shuffle_sort::sequence_algorithms.
 # Packages the installed tree with CPack as a .tar.gz and a .deb.

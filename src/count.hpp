@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // read_count: reads the program's count argument.
 #ifndef SHUFFLE_SORT_COUNT_HPP
 #define SHUFFLE_SORT_COUNT_HPP

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // shuffle_sort [count]: lists 1 ... count, shuffles it, lists it, sorts it
 // back and lists it again.
 #include <cerrno>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // Generic sequence algorithms over random-access ranges, in namespace
 // sequence_algorithms. Every algorithm takes a half-open range [begin, end)
 // or a range object; none allocates.

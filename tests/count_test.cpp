@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // The count reader, checked against sscanf("%d") wherever "%d" is defined.
 #include <gtest/gtest.h>
 

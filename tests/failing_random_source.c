@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 /* Preloaded into the program by the tests: a system whose random source
  * cannot be read. Every way a C or C++ library reaches it through the C
  * library fails: getentropy, getrandom and the raw system call, opening

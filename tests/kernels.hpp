@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // The kernel sets this build carries, for tests that run once per set: a
 // set the machine does not run is skipped, and the skip says so.
 #ifndef SHUFFLE_SORT_TESTS_KERNELS_HPP

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // The program run as a separate process: its bytes, its errors, its status.
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // Every public function of the header, instantiated as the program and its
 // users call it, each in a function of its own: compiled with -fstack-usage
 // for check_stack.cmake, which reads the size of every frame the compiler

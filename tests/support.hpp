@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // What the tests share: the sequence first, first + 1, ..., the named
 // patterns that sorts are tried on, and the listing's layout written plainly.
 #ifndef SHUFFLE_SORT_TESTS_SUPPORT_HPP

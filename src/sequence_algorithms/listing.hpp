@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // displaying: writes a range as lines of values, a fixed number a line.
 #ifndef SEQUENCE_ALGORITHMS_LISTING_HPP
 #define SEQUENCE_ALGORITHMS_LISTING_HPP

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // shuffling: puts a range into a uniformly random order, Fisher-Yates from
 // the back, with the process's engine or one the caller passes.
 #ifndef SEQUENCE_ALGORITHMS_SHUFFLE_HPP

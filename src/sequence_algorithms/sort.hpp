@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // isort and insert_sort: sort a range in place, by a partitioning sort that
 // finishes every short range by straight insertion.
 //

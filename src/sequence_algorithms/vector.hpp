@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // The sort's instruction-set layer: the kernel sets this build carries (see
 // vector/common.hpp for what a kernel set offers), and the choice of the
 // best one that this machine runs, made once per sort at its entry.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // Fuzzes the count reader: wherever sscanf("%d") is defined, the two agree;
 // elsewhere the reader reports the count as out of range.
 #include <cerrno>

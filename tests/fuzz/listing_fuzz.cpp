@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // Fuzzes the listing: its text must parse back to the same values, each
 // followed by the separator the layout rule gives, then one line feed.
 #include <charconv>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // Fuzzes both sorts on ranges of small values, so that duplicates abound:
 // insert_sort must give exactly std::stable_sort's order, isort a sorted
 // permutation of its input.

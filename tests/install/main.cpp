@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // Sorts, shuffles and lists a std::deque<long> with the installed header.
 #include <sequence_algorithms.hpp>
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSL-1.0
 """Faults a developer could plausibly make, as edits of the source, each
 with the tests that should catch it (a test name or a part of one;
 "(the build)" when the fault cannot compile)."""

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: BSL-1.0
 """Breaks the code on purpose, one fault at a time, and checks that the test
 suite catches each fault.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // The vector partition and insertion, written once over an instruction
 // set's operations. This file has no include guard: each instruction set's
 // header includes it inside its own namespace, after its operations and
@@ -8,6 +9,9 @@
 //   set_name, machine_runs_it()
 //                              the kernel set's name, and whether this machine
 //                              runs its instructions
+//   pays_for<T>                true for the key types the set is faster on than
+//                              the scalar code
+//   count_bits<T>(bits)        how many bits of a partition vector's mask are set
 //   partition_lanes<T>         keys in one partition vector
 //   load_keys(p)               partition_lanes<T> keys from p
 //   pivot_keys(pivot)          the pivot in every lane, as left_bits takes it
@@ -39,7 +43,7 @@ SEQUENCE_ALGORITHMS_TARGET void place_vector(V keys, P pivot, T*& left, T*& righ
   constexpr std::ptrdiff_t lanes = partition_lanes<T>;
   const unsigned bits = left_bits<EqualLeft, T>(keys, pivot);
   store_parts<T>(keys, bits, left, right_end);
-  const std::ptrdiff_t l = std::popcount(bits);
+  const std::ptrdiff_t l = count_bits<T>(bits);
   left += l;
   right_end -= lanes - l;
 }
@@ -264,7 +268,7 @@ struct kernel_set {
     return yes;
   }
   template <class T>
-  static constexpr bool takes = vector_key<T>;
+  static constexpr bool takes = vector_key<T>&& pays_for<T>;
 
   template <vector_key T>
   static std::ptrdiff_t partition(T* a, std::ptrdiff_t n, T pivot, bool equal_left) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // The AVX2 kernel set, for x86-64 processors from 2013 on (Haswell, and
 // AMD from Excavator). A build for any x86-64 carries it: each function is
 // compiled for AVX2 by its own attribute, whatever the build's -march, and
@@ -22,6 +23,14 @@ inline bool machine_runs_it() {
 }
 
 using vec::lane_for;
+
+// Every key type pays; popcnt counts a mask.
+template <class T>
+inline constexpr bool pays_for = true;
+template <class T>
+SEQUENCE_ALGORITHMS_TARGET std::ptrdiff_t count_bits(unsigned bits) {
+  return std::popcount(bits);
+}
 
 // Stores of part of a register: none.
 inline constexpr bool masked_stores = false;

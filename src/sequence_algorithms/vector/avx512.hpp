@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // The AVX-512 kernel set (F, BW and VL), for x86-64 processors that have
 // it (Intel from Skylake-SP, AMD from Zen 4). As with AVX2, a build for any
 // x86-64 carries it and the sort takes it only where the processor runs it.
@@ -40,11 +41,15 @@ inline bool machine_runs_it() {
 // vpcompressq, in 256- or 512-bit registers, to memory or not, cost more
 // than a permutation from the table on Zen 4, and the wider vectors gain
 // nothing where the loads are split across cache lines.
+using avx2::count_bits;
 using avx2::left_bits;
 using avx2::load_keys;
 using avx2::partition_lanes;
 using avx2::pivot_keys;
 using avx2::store_parts;
+
+template <class T>
+inline constexpr bool pays_for = true;
 
 template <class T>
 inline constexpr std::ptrdiff_t run_lanes = sizeof(T) == 1 ? 32 : 64 / sizeof(T);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // The sort's kernel sets: what every instruction set offers the sort, and
 // the scalar set that every build has.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // The NEON kernel set, for aarch64 in little-endian order: NEON belongs to
 // the base architecture, so every such machine runs it.
 #ifndef SEQUENCE_ALGORITHMS_VECTOR_NEON_HPP
@@ -21,6 +22,11 @@ inline bool machine_runs_it() {
 }
 
 using vec::lane_for;
+
+// 64-bit keys do not pay: two lanes a register, and no 64-bit min or max for
+// the insertion, cost more instructions than the scalar code.
+template <class T>
+inline constexpr bool pays_for = sizeof(T) < 8;
 
 // Stores of part of a register: none.
 inline constexpr bool masked_stores = false;
@@ -221,6 +227,20 @@ unsigned left_bits(V keys, V pivot) {
   } else {
     return mask_bits(less(keys, pivot));
   }
+}
+
+// How many bits of a mask of up to eight lanes are set: a table, since
+// aarch64 has no scalar popcount before CSSC and the vector one takes four
+// instructions.
+inline constexpr auto bit_counts = [] {
+  std::array<std::uint8_t, 256> counts{};
+  for (unsigned m = 0; m < counts.size(); ++m)
+    counts[m] = static_cast<std::uint8_t>(std::popcount(m));
+  return counts;
+}();
+template <class T>
+std::ptrdiff_t count_bits(unsigned bits) {
+  return bit_counts[bits];
 }
 
 // The keys whose bit is set, in order at the bottom; the others above them:
