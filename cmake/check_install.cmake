@@ -9,7 +9,10 @@ execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD} --prefix ${PREFIX} C
 
 set(expected
   ${BINDIR}/shuffle_sort
-  ${MANDIR}/man1/shuffle_sort.1
+  ${MANDIR}/man1/shuffle_sort.1.gz
+  share/doc/shuffle-sort/copyright
+  share/doc/shuffle-sort/changelog.gz
+  share/pkgconfig/shuffle_sort.pc
   ${INCLUDEDIR}/sequence_algorithms.hpp
   ${LIBDIR}/cmake/shuffle_sort/shuffle_sortConfig.cmake
   ${LIBDIR}/cmake/shuffle_sort/shuffle_sortConfigVersion.cmake

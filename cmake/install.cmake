@@ -1,16 +1,70 @@
 # SPDX-License-Identifier: BSL-1.0
-# Installs the program, its manual page, and the header as a CMake package:
-#   find_package(shuffle_sort) and shuffle_sort::sequence_algorithms.
-# Packages the installed tree with CPack as a .tar.gz and a .deb.
+# Installs the program, its manual page, and the header as a CMake package
+# (find_package(shuffle_sort), shuffle_sort::sequence_algorithms) and as a
+# pkg-config package (shuffle_sort). Packages the installed tree with CPack
+# as a .tar.gz and a Debian package that lintian accepts.
 include(CMakePackageConfigHelpers)
 
-set(SHUFFLE_SORT_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/shuffle_sort)
+# The packages' maintainer, for Debian's control file and changelog.
+set(CPACK_PACKAGE_CONTACT "shuffle_sort developers <shuffle-sort@users.noreply.invalid>")
+find_program(SHUFFLE_SORT_GZIP gzip REQUIRED)
 
-install(TARGETS shuffle_sort RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(TARGETS sequence_algorithms EXPORT shuffle_sort_targets)
+set(SHUFFLE_SORT_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/shuffle_sort)
+# Debian names the package shuffle-sort (no underscores), and its
+# documentation folder after it.
+set(SHUFFLE_SORT_DOC_DIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/shuffle-sort)
+
+if(TARGET shuffle_sort)
+  install(TARGETS shuffle_sort RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  # Debian wants manual pages compressed; gzip -n keeps no time stamp, so
+  # the package is the same from build to build.
+  set(manual_gz ${PROJECT_BINARY_DIR}/shuffle_sort.1.gz)
+  add_custom_command(OUTPUT ${manual_gz}
+    COMMAND ${SHUFFLE_SORT_GZIP} -9 -n -c ${PROJECT_SOURCE_DIR}/docs/shuffle_sort.1 > ${manual_gz}
+    DEPENDS ${PROJECT_SOURCE_DIR}/docs/shuffle_sort.1 VERBATIM)
+  add_custom_target(shuffle_sort_manual ALL DEPENDS ${manual_gz})
+  install(FILES ${manual_gz} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endif()
+install(TARGETS shuffle_sort_sequence_algorithms EXPORT shuffle_sort_targets)
 install(FILES src/sequence_algorithms.hpp DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(DIRECTORY src/sequence_algorithms DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
-install(FILES docs/shuffle_sort.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+# The licence, as Debian's copyright file, and the changelog, compressed as
+# Debian wants it.
+set(copyright ${PROJECT_BINARY_DIR}/copyright)
+file(READ ${PROJECT_SOURCE_DIR}/LICENSE license_text)
+file(WRITE ${copyright}
+  "shuffle_sort ${PROJECT_VERSION}\n\nCopyright 2026 the shuffle_sort developers.\n\n"
+  "Every file is under the Boost Software License 1.0:\n\n${license_text}")
+install(FILES ${copyright} DESTINATION ${SHUFFLE_SORT_DOC_DIR})
+# Debian reads the changelog of a package of its own making in its own
+# format: this release's entry of CHANGELOG.md, one item a line.
+file(READ ${PROJECT_SOURCE_DIR}/CHANGELOG.md changes)
+if(NOT changes MATCHES "\n## ([0-9.]+) - ([0-9-]+)\n(.*)")
+  message(FATAL_ERROR "CHANGELOG.md has no release heading")
+endif()
+set(release_date ${CMAKE_MATCH_2})
+string(REGEX REPLACE "\n## .*" "" release_notes "${CMAKE_MATCH_3}")
+# A semicolon would split the list of items below: it is held as a code.
+string(REPLACE ";" "<semicolon>" release_notes "${release_notes}")
+string(REGEX MATCHALL "\n- [^\n]*(\n  [^\n]*)*" items "\n${release_notes}")
+set(entry "shuffle-sort (${PROJECT_VERSION}) unstable; urgency=medium\n\n")
+foreach(item IN LISTS items)
+  string(REGEX REPLACE "\n- " "  * " item "${item}")
+  string(REGEX REPLACE "\n  " "\n    " item "${item}")
+  string(REPLACE "<semicolon>" ";" item "${item}")
+  string(APPEND entry "${item}\n")
+endforeach()
+execute_process(COMMAND date -u -R -d "${release_date} 12:00" OUTPUT_VARIABLE release_stamp
+  OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+string(APPEND entry "\n -- ${CPACK_PACKAGE_CONTACT}  ${release_stamp}\n")
+file(WRITE ${PROJECT_BINARY_DIR}/changelog "${entry}")
+set(changelog_gz ${PROJECT_BINARY_DIR}/changelog.gz)
+add_custom_command(OUTPUT ${changelog_gz}
+  COMMAND ${SHUFFLE_SORT_GZIP} -9 -n -c ${PROJECT_BINARY_DIR}/changelog > ${changelog_gz}
+  DEPENDS ${PROJECT_BINARY_DIR}/changelog VERBATIM)
+add_custom_target(shuffle_sort_changelog ALL DEPENDS ${changelog_gz})
+install(FILES ${changelog_gz} DESTINATION ${SHUFFLE_SORT_DOC_DIR})
 
 install(EXPORT shuffle_sort_targets
   NAMESPACE shuffle_sort::
@@ -28,16 +82,28 @@ install(FILES
   ${PROJECT_BINARY_DIR}/shuffle_sortConfigVersion.cmake
   DESTINATION ${SHUFFLE_SORT_CMAKE_DIR})
 
+# pkg-config: `pkg-config --cflags shuffle_sort`. The prefix is found from
+# the file's own place, so the installed tree may be moved.
+configure_file(cmake/shuffle_sort.pc.in ${PROJECT_BINARY_DIR}/shuffle_sort.pc @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/shuffle_sort.pc DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/pkgconfig)
+
 set(CPACK_PACKAGE_NAME shuffle_sort)
 set(CPACK_PACKAGE_VENDOR "shuffle_sort developers")
-set(CPACK_PACKAGE_CONTACT "shuffle_sort developers")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "shuffle a sequence and sort it back")
+set(CPACK_PACKAGE_DESCRIPTION
+  "shuffle_sort lists the numbers 1 to count, shuffles them uniformly at random
+and sorts them back, printing each stage. The package also carries the
+header-only C++20 library of generic sequence algorithms the program is built
+on (listing, shuffling, and a partitioning sort with an insertion sort for
+short ranges), with its CMake and pkg-config files.")
 set(CPACK_GENERATOR TGZ DEB)
 set(CPACK_SOURCE_GENERATOR "")
+set(CPACK_STRIP_FILES ON)
 # Debian package names may not contain underscores.
 set(CPACK_DEBIAN_PACKAGE_NAME shuffle-sort)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 find_program(SHUFFLE_SORT_DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(SHUFFLE_SORT_DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

@@ -1,20 +1,35 @@
 // SPDX-License-Identifier: BSL-1.0
 // Generic sequence algorithms over random-access ranges, in namespace
-// sequence_algorithms. Every algorithm takes a half-open range [begin, end)
-// or a range object; none allocates.
+// sequence_algorithms. Each is a function object: it can be passed to other
+// algorithms and copied. None allocates.
 //
-//   displaying(begin, end, per_line)          list the values, per_line a line,
-//   displaying(out, begin, end, per_line)     to std::cout or to `out`
-//   shuffling(begin, end)                     uniformly random order, drawn from
-//   shuffling(begin, end, g)                  the process's engine or from g
-//   process_rng()                             that engine, seeded once per process
-//   isort(begin, end)                         sort, not stable: partitioning, with
-//   insert_sort(begin, end)                   every short range finished by this
-//                                             straight insertion sort (stable)
+// displaying(out, begin, end, per_line), displaying(begin, end, per_line),
+// displaying(out, range, per_line), displaying(range, per_line)
+//     Lists the values, per_line a line, to `out` or to std::cout.
+// shuffling(begin, end, g), shuffling(begin, end), shuffling(range, g),
+// shuffling(range)
+//     A uniformly random order, drawn from g or from the process's engine;
+//     end may be a sentinel. Returns the end iterator.
+// process_rng()
+//     The process's engine, an mt19937_engine seeded once per process.
+// isort(begin, end, comp = less, proj = identity), isort(range, comp, proj)
+//     Sorts by comp on proj(element), not stably: partitioning, every range
+//     of at most 32 elements finished by insert_sort. Returns the end.
+// insert_sort(begin, end, comp = less, proj = identity),
+// insert_sort(range, comp, proj)
+//     Sorts by straight insertion, stably. Returns the end.
 //
 // Each algorithm lives in its own header below; include this one.
 #ifndef SEQUENCE_ALGORITHMS_HPP
 #define SEQUENCE_ALGORITHMS_HPP
+
+// The release: major * 10000 + minor * 100 + patch.
+#define SEQUENCE_ALGORITHMS_VERSION_MAJOR 1
+#define SEQUENCE_ALGORITHMS_VERSION_MINOR 0
+#define SEQUENCE_ALGORITHMS_VERSION_PATCH 0
+#define SEQUENCE_ALGORITHMS_VERSION                                                      \
+  (SEQUENCE_ALGORITHMS_VERSION_MAJOR * 10000 + SEQUENCE_ALGORITHMS_VERSION_MINOR * 100 + \
+   SEQUENCE_ALGORITHMS_VERSION_PATCH)
 
 #include "sequence_algorithms/listing.hpp"
 #include "sequence_algorithms/shuffle.hpp"

@@ -15,6 +15,7 @@
 #include <iterator>
 #include <locale>
 #include <ostream>
+#include <ranges>
 #include <type_traits>
 
 namespace sequence_algorithms {
@@ -252,33 +253,54 @@ void list_integers(std::ostream& out, It begin, It end, std::int64_t width) {
   if (pos != buf) out.write(buf, pos - buf);
 }
 
+// displaying's overloads: to a stream or to standard output, iterators or a
+// range.
+struct displaying_fn {
+  // Writes [begin, end) to `out`, each value followed by one separator: a
+  // line feed after every per_line-th value, a space otherwise; then a final
+  // line feed and a flush. A per_line of 0 keeps every value on one line.
+  template <listable_iterator It>
+  void operator()(std::ostream& out, It begin, It end, int per_line) const {
+    const std::int64_t width = line_width(per_line);
+    using T = std::iter_value_t<It>;
+    if constexpr (decimal_integer<T>) {
+      if (plain_decimal(out)) {
+        list_integers(out, begin, end, width);
+      } else {
+        list_streamed(out, begin, end, width);
+      }
+    } else {
+      list_streamed(out, begin, end, width);
+    }
+    out.put('\n');
+    out.flush();
+  }
+
+  // To standard output.
+  template <listable_iterator It>
+  void operator()(It begin, It end, int per_line) const {
+    (*this)(std::cout, begin, end, per_line);
+  }
+
+  // A range, to `out` or to standard output.
+  template <std::ranges::input_range R>
+  requires listable_iterator<std::ranges::iterator_t<R>> && std::ranges::common_range<R>
+  void operator()(std::ostream& out, R&& r, int per_line) const {
+    (*this)(out, std::ranges::begin(r), std::ranges::end(r), per_line);
+  }
+  template <std::ranges::input_range R>
+  requires listable_iterator<std::ranges::iterator_t<R>> && std::ranges::common_range<R>
+  void operator()(R&& r, int per_line) const {
+    (*this)(std::cout, std::ranges::begin(r), std::ranges::end(r), per_line);
+  }
+};
+
 }  // namespace detail
 
-// Writes [begin, end) to `out`, each value followed by one separator: a line
-// feed after every per_line-th value, a space otherwise; then a final line
-// feed and a flush. A per_line of 0 keeps every value on one line.
-template <listable_iterator It>
-void displaying(std::ostream& out, It begin, It end, int per_line) {
-  const std::int64_t width = detail::line_width(per_line);
-  using T = std::iter_value_t<It>;
-  if constexpr (detail::decimal_integer<T>) {
-    if (detail::plain_decimal(out)) {
-      detail::list_integers(out, begin, end, width);
-    } else {
-      detail::list_streamed(out, begin, end, width);
-    }
-  } else {
-    detail::list_streamed(out, begin, end, width);
-  }
-  out.put('\n');
-  out.flush();
-}
-
-// Writes [begin, end) to standard output as displaying(out, ...) does.
-template <listable_iterator It>
-void displaying(It begin, It end, int per_line) {
-  displaying(std::cout, begin, end, per_line);
-}
+// displaying(out, begin, end, per_line), displaying(begin, end, per_line),
+// displaying(out, range, per_line), displaying(range, per_line): the values,
+// per_line a line, to `out` or to standard output.
+inline constexpr detail::displaying_fn displaying{};
 
 }  // namespace sequence_algorithms
 

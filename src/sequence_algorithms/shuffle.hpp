@@ -19,18 +19,7 @@
 
 namespace sequence_algorithms {
 
-namespace detail {
-
-// Steps of the shuffle whose draws are made, and whose swap targets are
-// prefetched, a block ahead of their swaps: enough to keep many cache misses
-// in flight, few enough that the block's targets stay in cache until swapped.
-inline constexpr std::ptrdiff_t shuffle_lookahead = 32;
-
-// Ranges of at most this many bytes fit in cache, where every swap is a hit
-// and drawing ahead only adds work.
-inline constexpr std::size_t shuffle_direct_bytes = std::size_t{256} * 1024;
-
-// MT19937, Matsumoto and Nishimura's 32-bit Mersenne Twister ("Mersenne
+// mt19937_engine: MT19937, Matsumoto and Nishimura's 32-bit Mersenne Twister ("Mersenne
 // Twister: a 623-dimensionally equidistributed uniform pseudo-random number
 // generator", 1998), with the standard's parameters and its seeding from one
 // 32-bit value: word for word the output of std::mt19937 seeded alike. The
@@ -95,6 +84,20 @@ struct mt19937_engine {
   std::uint32_t x[n];  // the current block of state words
   std::size_t p = n;   // the next word of x to hand out; n: twist first
 };
+
+namespace detail {
+
+// The name the engine had when it was the header's own.
+using mt19937_engine = sequence_algorithms::mt19937_engine;
+
+// Steps of the shuffle whose draws are made, and whose swap targets are
+// prefetched, a block ahead of their swaps: enough to keep many cache misses
+// in flight, few enough that the block's targets stay in cache until swapped.
+inline constexpr std::ptrdiff_t shuffle_lookahead = 32;
+
+// Ranges of at most this many bytes fit in cache, where every swap is a hit
+// and drawing ahead only adds work.
+inline constexpr std::size_t shuffle_direct_bytes = std::size_t{256} * 1024;
 
 // Generators whose every output is 32 (or 64) uniform bits, so the output
 // can be used as a word without rescaling.
@@ -197,39 +200,67 @@ void shuffle_ahead(It begin, std::iter_difference_t<It> n, G& g) {
 
 }  // namespace detail
 
-// Rearranges [begin, end) into a uniformly random order drawn from `g`:
-// Fisher-Yates from the back, n - 1 draws over [0, n - 1], [0, n - 2], ...,
-// [0, 1] in that order, one swap each.
-template <std::random_access_iterator It, class G>
-requires std::indirectly_swappable<It> &&
-    std::uniform_random_bit_generator<std::remove_reference_t<G>>
-void shuffling(It begin, It end, G&& g) {
-  using D = std::iter_difference_t<It>;
-  const D n = end - begin;
-  if (n < 2) return;
-  if (static_cast<std::size_t>(n) <= detail::shuffle_direct_bytes / sizeof(std::iter_value_t<It>)) {
-    for (D k = n - 1; k > 0; --k) std::ranges::iter_swap(begin + detail::bounded(g, k), begin + k);
-    return;
-  }
-  detail::shuffle_ahead(begin, n, g);
-}
-
 // Returns the process's engine, created and seeded with one value from the
 // system's random device on first use. Not locked: callers share it from
 // one thread. Throws what std::random_device throws when the random source
 // fails.
-inline detail::mt19937_engine& process_rng() {
+inline mt19937_engine& process_rng() {
   static std::random_device rd;
-  static detail::mt19937_engine rng(rd());
+  static mt19937_engine rng(rd());
   return rng;
 }
 
-// Shuffles [begin, end) with the process's engine.
-template <std::random_access_iterator It>
-requires std::indirectly_swappable<It>
-void shuffling(It begin, It end) {
-  shuffling(begin, end, process_rng());
-}
+namespace detail {
+
+// shuffling's overloads: iterator and sentinel or a range, with an engine
+// or with the process's.
+struct shuffling_fn {
+  // Rearranges [begin, last) into a uniformly random order drawn from `g`:
+  // Fisher-Yates from the back, n - 1 draws over [0, n - 1], [0, n - 2],
+  // ..., [0, 1] in that order, one swap each. Returns the end.
+  template <std::random_access_iterator It, std::sentinel_for<It> S, class G>
+  requires std::indirectly_swappable<It> &&
+      std::uniform_random_bit_generator<std::remove_reference_t<G>>
+          It operator()(It begin, S last, G&& g) const {
+    using D = std::iter_difference_t<It>;
+    const It end = std::ranges::next(begin, last);
+    const D n = end - begin;
+    if (n < 2) return end;
+    if (static_cast<std::size_t>(n) <= shuffle_direct_bytes / sizeof(std::iter_value_t<It>)) {
+      for (D k = n - 1; k > 0; --k) std::ranges::iter_swap(begin + bounded(g, k), begin + k);
+      return end;
+    }
+    shuffle_ahead(begin, n, g);
+    return end;
+  }
+
+  // The same with the process's engine.
+  template <std::random_access_iterator It, std::sentinel_for<It> S>
+  requires std::indirectly_swappable<It> It operator()(It begin, S last) const {
+    return (*this)(begin, last, process_rng());
+  }
+
+  template <std::ranges::random_access_range R, class G>
+  requires std::indirectly_swappable<std::ranges::iterator_t<R>> &&
+      std::uniform_random_bit_generator<std::remove_reference_t<G>>
+          std::ranges::borrowed_iterator_t<R>
+  operator()(R&& r, G&& g) const {
+    return (*this)(std::ranges::begin(r), std::ranges::end(r), std::forward<G>(g));
+  }
+
+  template <std::ranges::random_access_range R>
+  requires std::indirectly_swappable<std::ranges::iterator_t<R>> std::ranges::borrowed_iterator_t<R>
+  operator()(R&& r) const {
+    return (*this)(std::ranges::begin(r), std::ranges::end(r), process_rng());
+  }
+};
+
+}  // namespace detail
+
+// shuffling(begin, end, g), shuffling(begin, end), shuffling(range, g),
+// shuffling(range): a uniformly random order, drawn from g or from the
+// process's engine; returns the end.
+inline constexpr detail::shuffling_fn shuffling{};
 
 }  // namespace sequence_algorithms
 

@@ -31,10 +31,11 @@
 
 namespace sequence_algorithms {
 
-// `a < b` is all the default comparison asks of an element type: no ==, no >.
+// `a < b` is all the default comparison asks of an element type: no ==, no
+// >. Named for what a type lacks when a compiler reports that it fails.
 template <class T>
-concept less_comparable = requires(const std::remove_reference_t<T>& a,
-                                   const std::remove_reference_t<T>& b) {
+concept has_operator_less = requires(const std::remove_reference_t<T>& a,
+                                     const std::remove_reference_t<T>& b) {
   { a < b } -> std::convertible_to<bool>;
 };
 
@@ -56,14 +57,17 @@ struct less {
 // access, elements that can be moved and swapped (std::permutable, spelled
 // out for standard libraries that lack it), and a comparison of the
 // projected elements.
+// The default comparison is checked for `<` first, so that the error for a
+// type without it names the missing operator.
+// clang-format off
 template <class It, class Comp = less, class Proj = std::identity>
-concept sortable_by = std::random_access_iterator<It> && std::indirectly_movable_storable<It, It> &&
+concept sortable_by =
+    std::random_access_iterator<It> &&
+    std::indirectly_movable_storable<It, It> &&
     std::indirectly_swappable<It, It> &&
+    (!std::same_as<Comp, less> || has_operator_less<std::indirect_result_t<Proj&, It>>) &&
     std::indirect_strict_weak_order<Comp, std::projected<It, Proj>>;
-
-// Iterators that the default form sorts: `<` on the elements.
-template <class It>
-concept sortable_iterator = sortable_by<It> && less_comparable<std::iter_value_t<It>>;
+// clang-format on
 
 namespace detail {
 
@@ -1138,12 +1142,6 @@ bool sort_range(It begin, It end, Lt& lt, range_state state) {
   }
 }
 
-// The end iterator of a range object, for a range whose sentinel may differ.
-template <class R>
-auto last_of(R&& r) {
-  return std::ranges::next(std::ranges::begin(r), std::ranges::end(r));
-}
-
 // The marker for "the best kernel set this machine runs", chosen at the call.
 struct best_kernels {};
 
@@ -1182,10 +1180,12 @@ void sort_keys(T* a, std::ptrdiff_t n, Comp comp) {
 // isort with the kernel set K, or with the best one the machine runs.
 template <class K>
 struct isort_fn {
-  template <std::random_access_iterator It, class Comp = less, class Proj = std::identity>
-  requires sortable_by<It, Comp, Proj>
-  void operator()(It begin, It end, Comp comp = {}, Proj proj = {}) const {
-    if (end - begin < 2) return;
+  template <std::random_access_iterator It, std::sentinel_for<It> S, class Comp = less,
+            class Proj = std::identity>
+  requires sortable_by<It, Comp, Proj> It operator()(It begin, S last, Comp comp = {},
+                                                     Proj proj = {}) const {
+    const It end = std::ranges::next(begin, last);
+    if (end - begin < 2) return end;
     if constexpr (kernel_form<It, Comp, Proj>) {
       if constexpr (std::same_as<K, best_kernels>) {
         with_best_kernels([&](auto kernels) {
@@ -1198,24 +1198,25 @@ struct isort_fn {
       projected_less<Comp, Proj> lt{std::move(comp), std::move(proj)};
       sort_all<scalar_kernels>(begin, end, lt);
     }
+    return end;
   }
 
   template <std::ranges::random_access_range R, class Comp = less, class Proj = std::identity>
   requires sortable_by<std::ranges::iterator_t<R>, Comp, Proj> std::ranges::borrowed_iterator_t<R>
   operator()(R&& r, Comp comp = {}, Proj proj = {}) const {
-    auto last = last_of(r);
-    (*this)(std::ranges::begin(r), last, std::move(comp), std::move(proj));
-    return last;
+    return (*this)(std::ranges::begin(r), std::ranges::end(r), std::move(comp), std::move(proj));
   }
 };
 
 // insert_sort with the kernel set K, or with the best one the machine runs.
 template <class K>
 struct insert_sort_fn {
-  template <std::random_access_iterator It, class Comp = less, class Proj = std::identity>
-  requires sortable_by<It, Comp, Proj>
-  void operator()(It begin, It end, Comp comp = {}, Proj proj = {}) const {
-    if (!(begin < end)) return;
+  template <std::random_access_iterator It, std::sentinel_for<It> S, class Comp = less,
+            class Proj = std::identity>
+  requires sortable_by<It, Comp, Proj> It operator()(It begin, S last, Comp comp = {},
+                                                     Proj proj = {}) const {
+    const It end = std::ranges::next(begin, last);
+    if (!(begin < end)) return end;
     projected_less<Comp, Proj> lt{std::move(comp), std::move(proj)};
     if constexpr (vector_keys<It> && std::same_as<K, best_kernels> &&
                   std::same_as<Proj, std::identity> && plain_less<Comp, std::iter_value_t<It>>) {
@@ -1225,14 +1226,13 @@ struct insert_sort_fn {
     } else {
       insert_all<K>(begin, end, lt);
     }
+    return end;
   }
 
   template <std::ranges::random_access_range R, class Comp = less, class Proj = std::identity>
   requires sortable_by<std::ranges::iterator_t<R>, Comp, Proj> std::ranges::borrowed_iterator_t<R>
   operator()(R&& r, Comp comp = {}, Proj proj = {}) const {
-    auto last = last_of(r);
-    (*this)(std::ranges::begin(r), last, std::move(comp), std::move(proj));
-    return last;
+    return (*this)(std::ranges::begin(r), std::ranges::end(r), std::move(comp), std::move(proj));
   }
 };
 
@@ -1247,20 +1247,18 @@ inline constexpr insert_sort_fn<K> insert_sort_with{};
 
 // insert_sort(begin, end, comp = {}, proj = {}), insert_sort(range, comp, proj)
 //
-// Sorts [begin, end) into non-decreasing order of proj(element) under comp,
-// by straight insertion: stable, one comparison per element on ascending
-// input, and it reads nothing outside the range. If a comparison throws, the
-// range holds the elements it held before, in some order. The range form
-// returns the range's end.
+// end may be a sentinel of begin's. Sorts [begin, end) into non-decreasing order of proj(element)
+// under comp, by straight insertion: stable, one comparison per element on ascending input, and it
+// reads nothing outside the range. If a comparison throws, the range holds the elements it held
+// before, in some order. Returns the end iterator.
 inline constexpr detail::insert_sort_fn<detail::best_kernels> insert_sort{};
 
 // isort(begin, end, comp = {}, proj = {}), isort(range, comp, proj)
 //
-// Sorts [begin, end) into non-decreasing order of proj(element) under comp,
-// in place and not stably, in O(n log n) comparisons on every input. Ranges
-// of at most 32 elements go to insert_sort; longer ones are partitioned. If
-// a comparison throws, the range holds the elements it held before. The
-// range form returns the range's end.
+// end may be a sentinel of begin's. Sorts [begin, end) into non-decreasing order of proj(element)
+// under comp, in place and not stably, in O(n log n) comparisons on every input. Ranges of at most
+// 32 elements go to insert_sort; longer ones are partitioned. If a comparison throws, the range
+// holds the elements it held before. Returns the end iterator.
 //
 // Contiguous float and double keys under `<` or std::greater<> are sorted
 // by their bit patterns mapped to integers of the same order: the numbers

@@ -1,0 +1,96 @@
+// SPDX-License-Identifier: BSL-1.0
+// The interface around the algorithms: function objects that can be passed
+// and copied, iterator-and-sentinel forms that return the end, and range
+// forms of every algorithm.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <iostream>
+#include <random>
+#include <ranges>
+#include <sstream>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "sequence_algorithms.hpp"
+#include "support.hpp"
+
+namespace {
+
+namespace sa = sequence_algorithms;
+
+// A sentinel for a contiguous range of ints that stops at the first
+// negative value, so that the end is found only by walking to it.
+struct before_negative {
+  friend bool operator==(const int* p, before_negative /*s*/) { return *p < 0; }
+};
+
+TEST(Interface, AlgorithmsAreObjectsThatCanBePassed) {
+  std::vector<std::vector<int>> rows = {{3, 1, 2}, {9, 8}, {}, {5, 5, 1}};
+  std::ranges::for_each(rows, sa::isort);
+  EXPECT_EQ(rows, (std::vector<std::vector<int>>{{1, 2, 3}, {8, 9}, {}, {1, 5, 5}}));
+  const auto sort = sa::insert_sort;  // a copy sorts as the original does
+  std::vector<int> v = {4, 2, 3};
+  sort(v, std::greater<>{});
+  EXPECT_EQ(v, (std::vector<int>{4, 3, 2}));
+  static_assert(std::is_empty_v<std::remove_cvref_t<decltype(sa::shuffling)>>);
+  static_assert(std::is_empty_v<std::remove_cvref_t<decltype(sa::displaying)>>);
+}
+
+TEST(Interface, SentinelFormsReturnTheEnd) {
+  // The sorts and the shuffle stop at the sentinel and return the iterator
+  // they stopped at; what lies beyond is untouched.
+  for (int n : {0, 1, 2, 33, 1000}) {
+    std::vector<int> v = support::sequence<int>(static_cast<std::size_t>(n));
+    std::reverse(v.begin(), v.end());
+    v.push_back(-1);
+    v.push_back(7);
+    int* const first = v.data();
+    int* const end = first + n;
+    EXPECT_EQ(sa::shuffling(first, before_negative{}, std::mt19937(5)), end);
+    EXPECT_EQ(sa::isort(first, before_negative{}), end);
+    EXPECT_TRUE(std::is_sorted(first, end)) << n;
+    std::reverse(first, end);
+    EXPECT_EQ(sa::insert_sort(first, before_negative{}), end);
+    EXPECT_TRUE(std::is_sorted(first, end)) << n;
+    EXPECT_EQ(v[static_cast<std::size_t>(n)], -1);
+    EXPECT_EQ(v[static_cast<std::size_t>(n) + 1], 7);
+  }
+}
+
+TEST(Interface, RangeFormsOfTheShuffleAndTheListing) {
+  // A range shuffled with an engine gives the iterator form's order, and
+  // returns its end; without an engine it is still a permutation.
+  const auto one_to_n = support::sequence<int>(100);
+  auto by_range = one_to_n;
+  auto by_iterators = one_to_n;
+  EXPECT_EQ(sa::shuffling(by_range, std::mt19937(9)), by_range.end());
+  sa::shuffling(by_iterators.begin(), by_iterators.end(), std::mt19937(9));
+  EXPECT_EQ(by_range, by_iterators);
+  EXPECT_EQ(sa::shuffling(by_range), by_range.end());
+  EXPECT_TRUE(std::is_permutation(by_range.begin(), by_range.end(), one_to_n.begin()));
+  // The listing of a range, to a stream and to standard output, is the
+  // iterator form's.
+  std::ostringstream iterators;
+  std::ostringstream range;
+  sa::displaying(iterators, one_to_n.begin(), one_to_n.end(), 16);
+  sa::displaying(range, one_to_n, 16);
+  EXPECT_EQ(range.str(), iterators.str());
+  EXPECT_EQ(range.str(), support::layout(one_to_n, 16));
+  testing::internal::CaptureStdout();
+  sa::displaying(std::views::iota(1, 4), 2);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "1 2\n3 \n");
+}
+
+TEST(Interface, TheEngineIsPublicAndIsStdMt19937) {
+  // Users may make and seed their own; the process's engine is one.
+  sa::mt19937_engine ours(42);
+  std::mt19937 theirs(42);
+  for (int i = 0; i < 2000; ++i) ASSERT_EQ(ours(), theirs()) << i;
+  static_assert(std::is_same_v<decltype(sa::process_rng()), sa::mt19937_engine&>);
+  static_assert(std::uniform_random_bit_generator<sa::mt19937_engine>);
+}
+
+}  // namespace
