@@ -5,10 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <deque>
 #include <functional>
 #include <iostream>
 #include <random>
-#include <ranges>
 #include <sstream>
 #include <string>
 #include <type_traits>
@@ -80,7 +81,7 @@ TEST(Interface, RangeFormsOfTheShuffleAndTheListing) {
   EXPECT_EQ(range.str(), iterators.str());
   EXPECT_EQ(range.str(), support::layout(one_to_n, 16));
   testing::internal::CaptureStdout();
-  sa::displaying(std::views::iota(1, 4), 2);
+  sa::displaying(std::deque<int>{1, 2, 3}, 2);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "1 2\n3 \n");
 }
 
@@ -92,5 +93,25 @@ TEST(Interface, TheEngineIsPublicAndIsStdMt19937) {
   static_assert(std::is_same_v<decltype(sa::process_rng()), sa::mt19937_engine&>);
   static_assert(std::uniform_random_bit_generator<sa::mt19937_engine>);
 }
+
+// Both sorts run in constant evaluation, on the scalar path: the array is
+// sorted at compile time, at lengths on both sides of the insertion limit
+// (insert_sort's quadratic steps stay within the compilers' limits).
+template <std::size_t n>
+constexpr bool sorts_at_compile_time() {
+  std::array<int, n> a{};
+  for (std::size_t i = 0; i < n; ++i) a[i] = static_cast<int>((i * 7919) % n);  // a permutation
+  std::array<int, n> b = a;
+  sa::isort(a);
+  if (n <= 64) sa::insert_sort(b, std::greater<>{});
+  for (std::size_t i = 0; i < n; ++i) {
+    if (a[i] != static_cast<int>(i)) return false;
+    if (n <= 64 && b[i] != static_cast<int>(n - 1 - i)) return false;
+  }
+  return sa::isort(a.begin(), a.end()) == a.end();
+}
+static_assert(sorts_at_compile_time<5>());
+static_assert(sorts_at_compile_time<33>());
+static_assert(sorts_at_compile_time<300>());
 
 }  // namespace

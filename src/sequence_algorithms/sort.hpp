@@ -101,7 +101,7 @@ struct projected_less {
   [[no_unique_address]] mutable Comp comp;
   [[no_unique_address]] mutable Proj proj;
   template <class A, class B>
-  bool operator()(A&& a, B&& b) const
+  constexpr bool operator()(A&& a, B&& b) const
       noexcept(noexcept(static_cast<bool>(std::invoke(comp, std::invoke(proj, std::forward<A>(a)),
                                                       std::invoke(proj, std::forward<B>(b)))))) {
     return static_cast<bool>(std::invoke(comp, std::invoke(proj, std::forward<A>(a)),
@@ -128,7 +128,7 @@ requires(!std::same_as<Proj, std::identity>) inline constexpr bool held_key<
 // of a small trivially copied element: v < pivot, or !(pivot < v) if
 // `equal_left`.
 template <bool equal_left, class Lt, class T>
-auto goes_left_of(const Lt& lt, const T& pivot) {
+constexpr auto goes_left_of(const Lt& lt, const T& pivot) {
   if constexpr (held_key<Lt, T>) {
     return [comp = lt.comp, proj = lt.proj,
             key = key_of<decltype(lt.proj), T>(std::invoke(lt.proj, pivot))](const T& v) mutable {
@@ -179,7 +179,7 @@ inline constexpr bool plain_greater =
 // complements end non-increasing. Equal keys cannot be told apart, so the
 // result is the scalar sort's under `>`.
 template <class T>
-void complement(T* a, std::ptrdiff_t n) {
+constexpr void complement(T* a, std::ptrdiff_t n) {
   for (std::ptrdiff_t i = 0; i < n; ++i) a[i] = static_cast<T>(~a[i]);
 }
 
@@ -283,7 +283,7 @@ concept branch_free_value =
 template <class F>
 struct scope_exit {
   const F& f;
-  ~scope_exit() { f(); }
+  constexpr ~scope_exit() { f(); }
 };
 
 // Puts the element held in `value` back into *hole when it goes out of
@@ -293,10 +293,11 @@ template <class It>
 struct held_element {
   std::iter_value_t<It> value;
   const It& hole;
-  held_element(It from, const It& cursor) : value(std::ranges::iter_move(from)), hole(cursor) {}
+  constexpr held_element(It from, const It& cursor)
+      : value(std::ranges::iter_move(from)), hole(cursor) {}
   held_element(const held_element&) = delete;
   held_element& operator=(const held_element&) = delete;
-  ~held_element() { *hole = std::move(value); }
+  constexpr ~held_element() { *hole = std::move(value); }
 };
 
 // Sorts [begin, end) by straight insertion, given [begin, first) sorted.
@@ -304,7 +305,7 @@ struct held_element {
 // `budget` elements have moved: the range is then sorted up to that
 // element. Stable, and it reads nothing outside the range.
 template <bool bounded, class It, class Lt>
-bool insert_tail(It begin, It first, It end, Lt& lt, std::iter_difference_t<It> budget) {
+constexpr bool insert_tail(It begin, It first, It end, Lt& lt, std::iter_difference_t<It> budget) {
   using D = std::iter_difference_t<It>;
   D moved = 0;
   for (It i = first; i != end; ++i) {
@@ -347,7 +348,7 @@ inline constexpr bool descending = true;
 // Returns the end of the non-decreasing (or, if `down`, non-increasing) run
 // that starts at begin, begin < end.
 template <class It, class Lt>
-It run_end(It begin, It end, Lt& lt, bool down = false) {
+constexpr It run_end(It begin, It end, Lt& lt, bool down = false) {
   const auto out_of_order = [&lt, down](It i) -> int {
     return down ? lt(i[-1], i[0]) : lt(i[0], i[-1]);
   };
@@ -368,7 +369,7 @@ It run_end(It begin, It end, Lt& lt, bool down = false) {
 
 // Sorts [begin, end) by straight insertion.
 template <class K, class It, class Lt>
-void insert_all(It begin, It end, Lt& lt) {
+constexpr void insert_all(It begin, It end, Lt& lt) {
   if (end - begin < 2) return;
   if constexpr (vector_path<K, It, Lt>) {
     if (end - begin <= insertion_limit) {
@@ -385,7 +386,7 @@ void insert_all(It begin, It end, Lt& lt) {
 // each chosen by the comparison without a branch: on shuffled data the
 // branch would be mispredicted half the time, in every pivot choice.
 template <class It, class Lt>
-void sort2(It a, It b, Lt& lt) {
+constexpr void sort2(It a, It b, Lt& lt) {
   if constexpr (branch_free_value<It> && sizeof(std::iter_value_t<It>) <= sizeof(void*)) {
     const std::iter_value_t<It> x = *a;
     const std::iter_value_t<It> y = *b;
@@ -399,7 +400,7 @@ void sort2(It a, It b, Lt& lt) {
 
 // Orders *a <= *b <= *c.
 template <class It, class Lt>
-void sort3(It a, It b, It c, Lt& lt) {
+constexpr void sort3(It a, It b, It c, Lt& lt) {
   sort2(a, b, lt);
   sort2(b, c, lt);
   sort2(a, b, lt);
@@ -411,7 +412,7 @@ void sort3(It a, It b, It c, Lt& lt) {
 // so that a pattern whose period is a power of two (a sawtooth, say) does
 // not put every sample at the same phase of it.
 template <class It, class Lt>
-void choose_pivot(It begin, It end, Lt& lt) {
+constexpr void choose_pivot(It begin, It end, Lt& lt) {
   const auto n = end - begin;
   const It mid = begin + n / 2;
   if (n > ninther_limit) {
@@ -435,7 +436,7 @@ void choose_pivot(It begin, It end, Lt& lt) {
 // binary search, and with it the two-cursor partition leaves each part in
 // one monotone run.
 template <class It, class Lt>
-bool choose_pivot_of_runs(It begin, It mid, It end, Lt& lt) {
+constexpr bool choose_pivot_of_runs(It begin, It mid, It end, Lt& lt) {
   using D = std::iter_difference_t<It>;
   const D n = end - begin;
   if (mid - begin < n / 4 || mid == end || run_end(mid, end, lt) != end) return false;
@@ -468,7 +469,7 @@ template <class Lt>
 struct flipped {
   Lt& lt;
   template <class A, class B>
-  bool operator()(A&& a, B&& b) const {
+  constexpr bool operator()(A&& a, B&& b) const {
     return lt(std::forward<B>(b), std::forward<A>(a));
   }
 };
@@ -480,7 +481,7 @@ struct flipped {
 // non-decreasing run at begin, with the range a permutation of itself. On
 // shuffled data it gives up after a few comparisons.
 template <class It, class Lt>
-It finish_presorted(It begin, It end, Lt& lt) {
+constexpr It finish_presorted(It begin, It end, Lt& lt) {
   const auto n = end - begin;
   const auto few = n / unbalanced_ratio;
   const It i = run_end(begin, end, lt);
@@ -514,7 +515,7 @@ It finish_presorted(It begin, It end, Lt& lt) {
 // The lifted element is held in a held_element, so a comparison that throws
 // leaves the range a permutation of itself.
 template <class It, class Pred>
-std::iter_difference_t<It> partition_branch_free(It first, It last, Pred goes_left) {
+constexpr std::iter_difference_t<It> partition_branch_free(It first, It last, Pred goes_left) {
   using T = std::iter_value_t<It>;
   using D = std::iter_difference_t<It>;
   const D n = last - first;
@@ -545,7 +546,8 @@ std::iter_difference_t<It> partition_branch_free(It first, It last, Pred goes_le
 // fast where the data has runs and slow where it has none. Moves elements by
 // swaps alone. Returns how many went left; `swapped` tells whether any moved.
 template <class It, class Pred>
-std::iter_difference_t<It> partition_two_cursor(It first, It last, Pred goes_left, bool& swapped) {
+constexpr std::iter_difference_t<It> partition_two_cursor(It first, It last, Pred goes_left,
+                                                          bool& swapped) {
   const It start = first;
   bool moved = false;  // kept local: a store through `swapped` each step is slower
   for (;;) {
@@ -576,7 +578,7 @@ inline constexpr int partition_block = 64;
 // the range a permutation of itself. The moves must not throw. Returns how
 // many went left.
 template <class It, class Pred>
-std::iter_difference_t<It> partition_blocks(It first, It last, Pred goes_left) {
+constexpr std::iter_difference_t<It> partition_blocks(It first, It last, Pred goes_left) {
   using D = std::iter_difference_t<It>;
   constexpr int block = partition_block;
   unsigned char misplaced_left[block];   // offsets from l of elements that go right
@@ -667,7 +669,7 @@ union slot {
   T value;
   // Not `= default`: that would be deleted for a T whose default constructor
   // is not trivial, and this must construct nothing.
-  slot() {}  // NOLINT(modernize-use-equals-default)
+  constexpr slot() {}  // NOLINT(modernize-use-equals-default)
 };
 
 // Branch-free partition of the n >= 2 * fulcrum_edge values at a by
@@ -692,7 +694,7 @@ union slot {
 // (back, right + l], are exactly as many as the values still aside: the
 // guard writes those back, so the range is a permutation of itself.
 template <class T, class Pred>
-std::ptrdiff_t partition_fulcrum(T* a, std::ptrdiff_t n, Pred goes_left) {
+constexpr std::ptrdiff_t partition_fulcrum(T* a, std::ptrdiff_t n, Pred goes_left) {
   constexpr std::ptrdiff_t edge = fulcrum_edge;
   constexpr std::ptrdiff_t block = fulcrum_block;
   static_assert(2 * edge >= 2 * block, "each gap must be able to take a block");
@@ -764,7 +766,7 @@ std::ptrdiff_t partition_fulcrum(T* a, std::ptrdiff_t n, Pred goes_left) {
 // and the two-cursor partition's branches are predicted. On shuffled data
 // a third of the triples are monotone.
 template <class It, class Lt>
-bool presorted(It begin, It end, Lt& lt) {
+constexpr bool presorted(It begin, It end, Lt& lt) {
   if (end - begin < sample_limit) return false;
   const auto n = end - begin;
   const auto stride = (n - 2) / sample_triples;
@@ -791,8 +793,8 @@ enum class data_shape { shuffled, in_runs };
 // offsets, and for other values whose moves cannot throw, blocks; the rest
 // go by swaps.
 template <class It, class Pred>
-std::iter_difference_t<It> choose_and_partition(It first, It last, Pred goes_left, data_shape shape,
-                                                bool& untouched) {
+constexpr std::iter_difference_t<It> choose_and_partition(It first, It last, Pred goes_left,
+                                                          data_shape shape, bool& untouched) {
   if (shape == data_shape::shuffled) {
     if constexpr (branch_free_value<It> && sizeof(std::iter_value_t<It>) <= sizeof(void*)) {
       untouched = false;
@@ -825,7 +827,7 @@ struct split_point {
 // The pivot stays put while (begin, end) moves, so the comparisons may read
 // it in place; the fast paths compare against a copy.
 template <class K, class It, class Lt>
-split_point<It> partition_right(It begin, It end, Lt& lt, data_shape shape) {
+constexpr split_point<It> partition_right(It begin, It end, Lt& lt, data_shape shape) {
   using T = std::iter_value_t<It>;
   std::iter_difference_t<It> l = 0;
   bool untouched = false;
@@ -857,7 +859,7 @@ split_point<It> partition_right(It begin, It end, Lt& lt, data_shape shape) {
 // gathers the elements equal to it at the front and returns the first
 // element after them; every later element is greater than the pivot.
 template <class K, class It, class Lt>
-It partition_left(It begin, It end, Lt& lt, data_shape shape) {
+constexpr It partition_left(It begin, It end, Lt& lt, data_shape shape) {
   using T = std::iter_value_t<It>;
   bool untouched = false;
   if constexpr (vector_path<K, It, Lt>) {
@@ -897,7 +899,7 @@ static_assert(guaranteed_share<std::ptrdiff_t>(insertion_limit + 1) <=
               "the selection must guarantee the share at the smallest range it serves");
 
 template <class K, class It, class Lt>
-bool select_nth(It begin, It nth, It end, Lt& lt);
+constexpr bool select_nth(It begin, It nth, It end, Lt& lt);
 
 // Moves to *begin an element of [begin, end), end - begin > insertion_limit,
 // with at least 3/10 of the range (less a few elements) on each side of it
@@ -906,7 +908,7 @@ bool select_nth(It begin, It nth, It end, Lt& lt);
 // of those medians is selected exactly. Returns false if the selection saw
 // that lt is not a strict weak order; *begin is then any element.
 template <class K, class It, class Lt>
-bool choose_pivot_by_selection(It begin, It end, Lt& lt) {
+constexpr bool choose_pivot_by_selection(It begin, It end, Lt& lt) {
   const auto groups = (end - begin) / group;
   for (std::iter_difference_t<It> g = 0; g < groups; ++g) {
     const It q = begin + group * g;
@@ -927,7 +929,7 @@ bool choose_pivot_by_selection(It begin, It end, Lt& lt) {
 // after s the share of elements not greater; so when [begin, s) is short,
 // the equal elements are gathered after s to make up the share.
 template <class K, class It, class Lt>
-bool split_as_guaranteed(It begin, It s, It end, Lt& lt, It& rest) {
+constexpr bool split_as_guaranteed(It begin, It s, It end, Lt& lt, It& rest) {
   const auto share = guaranteed_share(end - begin);
   if (end - (s + 1) < share) return false;
   rest = s + 1;
@@ -943,7 +945,7 @@ bool split_as_guaranteed(It begin, It s, It end, Lt& lt, It& rest) {
 // with the range a permutation of itself, as soon as a split shows that lt
 // is not a strict weak order, which keeps the work linear under any lt.
 template <class K, class It, class Lt>
-bool select_nth(It begin, It nth, It end, Lt& lt) {
+constexpr bool select_nth(It begin, It nth, It end, Lt& lt) {
   bool leftmost = true;
   bool after_equals = false;
   for (;;) {
@@ -984,10 +986,14 @@ bool select_nth(It begin, It nth, It end, Lt& lt) {
 struct sort_depth {
   static inline int open = 0;
   static inline int deepest = 0;
-  sort_depth() { deepest = std::max(deepest, ++open); }
+  constexpr sort_depth() {
+    if (!std::is_constant_evaluated()) deepest = std::max(deepest, ++open);
+  }
   sort_depth(const sort_depth&) = delete;
   sort_depth& operator=(const sort_depth&) = delete;
-  ~sort_depth() { --open; }
+  constexpr ~sort_depth() {
+    if (!std::is_constant_evaluated()) --open;
+  }
 };
 #endif
 
@@ -999,7 +1005,7 @@ inline constexpr std::ptrdiff_t partial_insertion_budget = 8;
 // than partial_insertion_budget moves: it then returns false, the range a
 // permutation of itself.
 template <class It, class Lt>
-bool insert_nearly_sorted(It begin, It end, Lt& lt) {
+constexpr bool insert_nearly_sorted(It begin, It end, Lt& lt) {
   return end - begin < 2 || insert_tail<true>(begin, begin + 1, end, lt, partial_insertion_budget);
 }
 
@@ -1012,14 +1018,14 @@ struct range_state {
 };
 
 template <class K, class It, class Lt>
-bool sort_range(It begin, It end, Lt& lt, range_state state);
+constexpr bool sort_range(It begin, It end, Lt& lt, range_state state);
 
 // Moves to *begin the median of a sample of about sqrt(n) elements of
 // [begin, end), n >= sampled_pivot_limit, spread evenly over the range: the
 // sample is gathered at the front and sorted there. Returns true if sorting
 // it showed that lt is not a strict weak order.
 template <class K, class It, class Lt>
-bool choose_pivot_by_sample(It begin, It end, Lt& lt) {
+constexpr bool choose_pivot_by_sample(It begin, It end, Lt& lt) {
   using D = std::iter_difference_t<It>;
   const D n = end - begin;
   // An odd size at most sqrt(n), so that the stride is at least the size
@@ -1054,7 +1060,7 @@ bool choose_pivot_by_sample(It begin, It end, Lt& lt) {
 // keeps the runs; once a range looks shuffled, its parts are not sampled
 // again, since the other partitions leave no runs behind.
 template <class K, class It, class Lt>
-bool sort_range(It begin, It end, Lt& lt, range_state state) {
+constexpr bool sort_range(It begin, It end, Lt& lt, range_state state) {
   using D = std::iter_difference_t<It>;
 #ifdef SEQUENCE_ALGORITHMS_SORT_DEPTH
   const sort_depth frame;
@@ -1147,7 +1153,7 @@ struct best_kernels {};
 
 // Sorts [begin, end), end - begin >= 2, under lt with kernel set K.
 template <class K, class It, class Lt>
-void sort_all(It begin, It end, Lt& lt) {
+constexpr void sort_all(It begin, It end, Lt& lt) {
   if (end - begin <= insertion_limit) {
     insert_all<K>(begin, end, lt);
     return;
@@ -1182,10 +1188,16 @@ template <class K>
 struct isort_fn {
   template <std::random_access_iterator It, std::sentinel_for<It> S, class Comp = less,
             class Proj = std::identity>
-  requires sortable_by<It, Comp, Proj> It operator()(It begin, S last, Comp comp = {},
-                                                     Proj proj = {}) const {
+  requires sortable_by<It, Comp, Proj>
+  constexpr It operator()(It begin, S last, Comp comp = {}, Proj proj = {}) const {
     const It end = std::ranges::next(begin, last);
     if (end - begin < 2) return end;
+    if (std::is_constant_evaluated()) {
+      // No kernel set runs at compile time: the scalar code does it all.
+      projected_less<Comp, Proj> lt{std::move(comp), std::move(proj)};
+      sort_all<scalar_kernels>(begin, end, lt);
+      return end;
+    }
     if constexpr (kernel_form<It, Comp, Proj>) {
       if constexpr (std::same_as<K, best_kernels>) {
         with_best_kernels([&](auto kernels) {
@@ -1202,8 +1214,9 @@ struct isort_fn {
   }
 
   template <std::ranges::random_access_range R, class Comp = less, class Proj = std::identity>
-  requires sortable_by<std::ranges::iterator_t<R>, Comp, Proj> std::ranges::borrowed_iterator_t<R>
-  operator()(R&& r, Comp comp = {}, Proj proj = {}) const {
+  requires sortable_by<std::ranges::iterator_t<R>, Comp, Proj>
+  constexpr std::ranges::borrowed_iterator_t<R> operator()(R&& r, Comp comp = {},
+                                                           Proj proj = {}) const {
     return (*this)(std::ranges::begin(r), std::ranges::end(r), std::move(comp), std::move(proj));
   }
 };
@@ -1213,13 +1226,16 @@ template <class K>
 struct insert_sort_fn {
   template <std::random_access_iterator It, std::sentinel_for<It> S, class Comp = less,
             class Proj = std::identity>
-  requires sortable_by<It, Comp, Proj> It operator()(It begin, S last, Comp comp = {},
-                                                     Proj proj = {}) const {
+  requires sortable_by<It, Comp, Proj>
+  constexpr It operator()(It begin, S last, Comp comp = {}, Proj proj = {}) const {
     const It end = std::ranges::next(begin, last);
     if (!(begin < end)) return end;
     projected_less<Comp, Proj> lt{std::move(comp), std::move(proj)};
-    if constexpr (vector_keys<It> && std::same_as<K, best_kernels> &&
-                  std::same_as<Proj, std::identity> && plain_less<Comp, std::iter_value_t<It>>) {
+    if (std::is_constant_evaluated()) {
+      insert_all<scalar_kernels>(begin, end, lt);
+    } else if constexpr (vector_keys<It> && std::same_as<K, best_kernels> &&
+                         std::same_as<Proj, std::identity> &&
+                         plain_less<Comp, std::iter_value_t<It>>) {
       with_best_kernels([&](auto kernels) { insert_all<decltype(kernels)>(begin, end, lt); });
     } else if constexpr (std::same_as<K, best_kernels>) {
       insert_all<scalar_kernels>(begin, end, lt);
@@ -1230,8 +1246,9 @@ struct insert_sort_fn {
   }
 
   template <std::ranges::random_access_range R, class Comp = less, class Proj = std::identity>
-  requires sortable_by<std::ranges::iterator_t<R>, Comp, Proj> std::ranges::borrowed_iterator_t<R>
-  operator()(R&& r, Comp comp = {}, Proj proj = {}) const {
+  requires sortable_by<std::ranges::iterator_t<R>, Comp, Proj>
+  constexpr std::ranges::borrowed_iterator_t<R> operator()(R&& r, Comp comp = {},
+                                                           Proj proj = {}) const {
     return (*this)(std::ranges::begin(r), std::ranges::end(r), std::move(comp), std::move(proj));
   }
 };

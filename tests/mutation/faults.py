@@ -184,4 +184,9 @@ FAULTS = [
                   (SORT, "    key = static_cast<U>(key + below_numbers);", "")],
         "caught_by": ["NumbersInOrderThenEveryNaN"],
     },
+    {
+        "name": "sort: the default comparison's `<` not checked first",
+        "edits": [(SORT, "    (!std::same_as<Comp, less> || has_operator_less<std::indirect_result_t<Proj&, It>>) &&\n", "")],
+        "caught_by": ["missing_less_is_named"],
+    },
 ]
