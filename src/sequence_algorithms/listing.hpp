@@ -220,7 +220,7 @@ void list_integers(std::ostream& out, It begin, It end, std::int64_t width) {
   std::int64_t left = width;  // values still to come on this line
   while (begin != end) {
     std::ptrdiff_t n = list_batch;
-    if (width != 0 && left < n) n = static_cast<std::ptrdiff_t>(left);
+    if (width != 0 && left < n) n = left;  // both are 64-bit on every target
     if (buf_end - pos < round_room) {
       if (!out.write(buf, pos - buf)) return;
       pos = buf;

@@ -73,7 +73,7 @@ SEQUENCE_ALGORITHMS_TARGET std::ptrdiff_t partition_keys(T* a, std::ptrdiff_t n,
   using V = decltype(load_keys(a));
   // The keys held aside from both ends, and the fewer than `lanes` that are
   // left between the cursors when no whole vector is.
-  T aside[2 * edge + lanes];
+  T aside[static_cast<std::size_t>(2 * edge + lanes)];
   std::ptrdiff_t held = n;
   const auto p = pivot_keys(pivot);
   T* left = a;           // the left part is [a, left)
@@ -184,7 +184,7 @@ SEQUENCE_ALGORITHMS_TARGET void insert_sort_keys(T* a, std::ptrdiff_t n) {
   } else {
     // The registers go out whole to a local copy, so that no store runs past
     // the range.
-    T sorted[insertion_limit];
+    T sorted[static_cast<std::size_t>(insertion_limit)];
     for (std::size_t r = 0; r < registers; ++r) run_store(sorted + r * lanes, run[r]);
     std::copy(sorted, sorted + n, a);
   }
