@@ -8,10 +8,11 @@
 //     Lists the values, per_line a line, to `out` or to std::cout.
 // shuffling(begin, end, g), shuffling(begin, end), shuffling(range, g),
 // shuffling(range)
-//     A uniformly random order, drawn from g or from the process's engine;
+//     A uniformly random order, drawn from g or from process_rng();
 //     end may be a sentinel. Returns the end iterator.
 // process_rng()
-//     The process's engine, an mt19937_engine seeded once per process.
+//     The calling thread's engine, an mt19937_engine seeded once per thread
+//     from std::random_device; threads that shuffle at once share nothing.
 // isort(begin, end, comp = less, proj = identity), isort(range, comp, proj)
 //     Sorts by comp on proj(element), not stably: partitioning, every range
 //     of at most 32 elements finished by insert_sort. Returns the end.

@@ -247,6 +247,75 @@ TEST(Program, ReportsAnAllocationThatFails) {
 }
 #endif
 
+// Under any limit on its address space at which it can be loaded, the
+// program either succeeds or reports that it cannot allocate: it never dies
+// by a signal. Just above the smallest limit at which the loader gets it
+// running, the C++ runtime has no room for its reserve of memory for
+// exceptions either, so that one bad_alloc thrown anywhere would end in
+// std::terminate. The test finds that edge on the machine it runs on: the
+// loader's failures (status 127) below it, the program's own outcomes
+// above. It then steps through the limits just above the edge a page at a
+// time, and on to a limit at which the program succeeds in wider steps.
+TEST(Program, AnyMemoryLimitEndsInSuccessOrAReport) {
+  if (!std::string(SHUFFLE_SORT_EMULATOR).empty()) {
+    GTEST_SKIP() << "under emulation the limit would hold the emulator";
+  }
+#ifdef SHUFFLE_SORT_SANITIZED
+  GTEST_SKIP() << "a sanitizer's runtime reserves far more address space than any limit here";
+#endif
+  const char* const count = "100000";
+  const std::string expected = [&] {
+    const outcome free_run = run({count});
+    EXPECT_EQ(free_run.status, 0);
+    return free_run.out;
+  }();
+  const auto at = [&](long kib) {
+    run_options opt;
+    opt.address_limit_kib = kib;
+    return run({count}, opt);
+  };
+  const auto loader_failed = [](const outcome& o) { return o.status == 127; };
+
+  constexpr long ample = 64 * 1024;  // KiB, for this count
+  ASSERT_EQ(at(ample).status, 0) << "no success even at " << ample << " KiB";
+  long low = ample;
+  long high = ample;
+  while (low > 256 && !loader_failed(at(low))) low /= 2;
+  ASSERT_TRUE(loader_failed(at(low))) << "the loader never failed, down to " << low << " KiB";
+  while (high - low > 1) {  // loader_failed at low, not at high
+    const long mid = low + (high - low) / 2;
+    (loader_failed(at(mid)) ? low : high) = mid;
+  }
+  const long edge = high;  // the smallest limit that the loader passes
+
+  // Returns the run's status.
+  const auto check = [&](long kib) {
+    const outcome o = at(kib);
+    if (loader_failed(o)) return o.status;
+    const std::string what = std::to_string(kib) + " KiB";
+    if (o.signal != 0 || (o.status != 0 && o.status != 1)) {
+      ADD_FAILURE() << what << ": signal " << o.signal << ", status " << o.status << ", " << o.err;
+    } else if (o.status == 1) {
+      EXPECT_EQ(o.out, "") << what;
+      EXPECT_EQ(o.err, "shuffle_sort: cannot allocate " + std::string(count) + " values\n") << what;
+    } else {
+      EXPECT_EQ(o.err, "") << what;
+      const sections s = split(o.out);
+      EXPECT_EQ(o.out.size(), expected.size()) << what;
+      EXPECT_EQ(s.raw, split(expected).raw) << what;
+      EXPECT_EQ(s.sorted, s.raw) << what;
+    }
+    return o.status;
+  };
+  constexpr long page = 4;
+  for (long kib = edge - 16 * page; kib <= edge + 128 * page; kib += page) check(kib);
+  int succeeded = 0;
+  for (long kib = edge + 128 * page; succeeded < 3; kib += 32 * page) {
+    if (check(kib) == 0) ++succeeded;
+    ASSERT_LT(kib, ample) << "no success below " << ample << " KiB";
+  }
+}
+
 TEST(Program, ReportsOutputThatCannotBeWritten) {
   run_options full;
   full.stdout_path = "/dev/full";

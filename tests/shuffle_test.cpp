@@ -12,6 +12,7 @@
 #include <numeric>
 #include <random>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 #include "sequence_algorithms.hpp"
@@ -329,10 +330,10 @@ TEST(Shuffling, AnyRangeAnyEngine) {
   EXPECT_TRUE(std::is_permutation(raw, raw + 64, before.begin() + 500));
 }
 
-// The two-argument form draws from one engine for the whole process,
-// whatever the iterator type: replaying a copy of it reproduces both calls,
-// and a second call continues where the first one stopped.
-TEST(Shuffling, ProcessEngineIsSharedAndContinues) {
+// The two-argument form draws from the calling thread's engine whatever the
+// iterator type: replaying a copy of it reproduces both calls, and a second
+// call continues where the first one stopped.
+TEST(Shuffling, ThreadEngineIsSharedAndContinues) {
   auto replay = sequence_algorithms::process_rng();
   auto v = support::sequence<long>(1000);
   std::deque<int> d(500);
@@ -346,6 +347,58 @@ TEST(Shuffling, ProcessEngineIsSharedAndContinues) {
   EXPECT_EQ(v, v2);
   EXPECT_EQ(d, d2);
   EXPECT_TRUE(replay == sequence_algorithms::process_rng());
+}
+
+// Threads that shuffle at once each draw from an engine of their own: each
+// thread's two-argument shuffles replay on a copy of that thread's engine,
+// which no other thread touched, and the engines are distinct objects seeded
+// apart. (ThreadSanitizer also reports any shared state in the run.)
+TEST(Shuffling, ThreadsShuffleAtOnceOnEnginesOfTheirOwn) {
+  constexpr int threads = 4;
+  constexpr int rounds = 6;
+  // Sizes on both sides of the size at which the shuffle starts drawing ahead.
+  constexpr std::size_t direct = sequence_algorithms::detail::shuffle_direct_bytes / sizeof(int);
+  constexpr std::size_t sizes[] = {3000, direct + 1000};
+  struct outcome {
+    const sequence_algorithms::mt19937_engine* engine = nullptr;
+    std::uint32_t first_word = 0;
+    bool replayed = false;
+  };
+  std::array<outcome, threads> out{};
+  std::atomic<int> ready{0};
+  std::vector<std::thread> pool;
+  for (int t = 0; t < threads; ++t) {
+    pool.emplace_back([&, t] {
+      auto& engine = sequence_algorithms::process_rng();
+      auto replay = engine;
+      auto peek = engine;
+      out[static_cast<std::size_t>(t)].engine = &engine;
+      out[static_cast<std::size_t>(t)].first_word = peek();
+      ++ready;
+      while (ready.load() < threads) {
+      }  // every thread starts shuffling at once
+      bool same = true;
+      for (int r = 0; r < rounds; ++r) {
+        auto v = support::sequence<int>(sizes[r % 2]);
+        auto w = v;
+        shuffling(v.begin(), v.end());
+        shuffling(w.begin(), w.end(), replay);
+        same = same && v == w;
+      }
+      out[static_cast<std::size_t>(t)].replayed = same && replay == engine;
+    });
+  }
+  for (auto& thread : pool) thread.join();
+  for (int t = 0; t < threads; ++t) {
+    const auto& o = out[static_cast<std::size_t>(t)];
+    EXPECT_TRUE(o.replayed) << "thread " << t;
+    EXPECT_NE(o.engine, &sequence_algorithms::process_rng()) << "thread " << t;
+    for (int u = 0; u < t; ++u) {
+      EXPECT_NE(o.engine, out[static_cast<std::size_t>(u)].engine) << t << ", " << u;
+      // Fails wrongly only if two random seeds give the same first word.
+      EXPECT_NE(o.first_word, out[static_cast<std::size_t>(u)].first_word) << t << ", " << u;
+    }
+  }
 }
 
 }  // namespace

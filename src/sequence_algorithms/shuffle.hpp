@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: BSL-1.0
 // shuffling: puts a range into a uniformly random order, Fisher-Yates from
-// the back, with the process's engine or one the caller passes.
+// the back, with the calling thread's engine or one the caller passes.
 #ifndef SEQUENCE_ALGORITHMS_SHUFFLE_HPP
 #define SEQUENCE_ALGORITHMS_SHUFFLE_HPP
 
@@ -23,7 +23,7 @@ namespace sequence_algorithms {
 // Twister: a 623-dimensionally equidistributed uniform pseudo-random number
 // generator", 1998), with the standard's parameters and its seeding from one
 // 32-bit value: word for word the output of std::mt19937 seeded alike. The
-// process's engine is this one, not std::mt19937, for its twist: the
+// threads' engine is this one, not std::mt19937, for its twist: the
 // standard libraries twist in a loop that branches on each word's low bit
 // (libstdc++ on 64-bit words, as GCC compiles it), a random bit and so a
 // mispredicted branch half the time. Here the twist has no branch and
@@ -200,13 +200,19 @@ void shuffle_ahead(It begin, std::iter_difference_t<It> n, G& g) {
 
 }  // namespace detail
 
-// Returns the process's engine, created and seeded with one value from the
-// system's random device on first use. Not locked: callers share it from
-// one thread. Throws what std::random_device throws when the random source
-// fails.
+// Returns the calling thread's engine. Each thread has its own, created and
+// seeded with one value from the system's random device on that thread's
+// first call, so threads that shuffle at once share no state and need no
+// lock, and a program of one thread draws from one engine seeded once. One
+// engine per thread rather than one behind a lock: a lock held for a whole
+// shuffle would queue a pool's threads behind each other's large shuffles,
+// and the reference returned here would still be shared by every thread.
+// The engine is the caller's as any object is: another thread may use it
+// only with the caller's own synchronisation. Throws what
+// std::random_device throws when the random source fails; the next call on
+// that thread tries again.
 inline mt19937_engine& process_rng() {
-  static std::random_device rd;
-  static mt19937_engine rng(rd());
+  thread_local mt19937_engine rng(std::random_device{}());
   return rng;
 }
 
@@ -234,7 +240,7 @@ struct shuffling_fn {
     return end;
   }
 
-  // The same with the process's engine.
+  // The same with the calling thread's engine, process_rng().
   template <std::random_access_iterator It, std::sentinel_for<It> S>
   requires std::indirectly_swappable<It> It operator()(It begin, S last) const {
     return (*this)(begin, last, process_rng());
@@ -259,7 +265,7 @@ struct shuffling_fn {
 
 // shuffling(begin, end, g), shuffling(begin, end), shuffling(range, g),
 // shuffling(range): a uniformly random order, drawn from g or from the
-// process's engine; returns the end.
+// calling thread's engine, process_rng(); returns the end.
 inline constexpr detail::shuffling_fn shuffling{};
 
 }  // namespace sequence_algorithms

@@ -122,9 +122,21 @@ FAULTS = [
     },
     {
         "name": "shuffle: the engine never seeded from the random device",
-        "edits": [(SHUFFLE, "  static detail::mt19937_engine rng(rd());",
-                   "  static detail::mt19937_engine rng;\n  (void)rd;")],
+        "edits": [(SHUFFLE, "  thread_local mt19937_engine rng(std::random_device{}());",
+                   "  thread_local mt19937_engine rng;")],
         "caught_by": ["ProcessEngine.IsSeededFromTheRandomDevice"],
+    },
+    {
+        "name": "shuffle: one engine shared by every thread",
+        "edits": [(SHUFFLE, "  thread_local mt19937_engine rng(std::random_device{}());",
+                   "  static mt19937_engine rng(std::random_device{}());")],
+        "caught_by": ["Shuffling.ThreadsShuffleAtOnceOnEnginesOfTheirOwn"],
+    },
+    {
+        "name": "program: the sequence allocated by operator new's nothrow form",
+        "edits": [(MAIN, "? std::malloc(std::max<std::size_t>(n, 1) * sizeof(std::int32_t))",
+                   "? ::operator new(std::max<std::size_t>(n, 1) * sizeof(std::int32_t), std::nothrow)")],
+        "caught_by": ["Program.AnyMemoryLimitEndsInSuccessOrAReport"],
     },
     {
         "name": "shuffle: the bounded draw without its rejection step",
