@@ -36,7 +36,8 @@ constexpr int exit_usage = 2;    // the count is not one the program accepts
 // `status`. It allocates nothing, so that it still works when memory is
 // what ran out.
 int fail(int status, const char* what, std::string_view detail = "") {
-  std::fprintf(stderr, "shuffle_sort: %s%.*s\n", what, static_cast<int>(detail.size()), detail.data());
+  std::fprintf(stderr, "shuffle_sort: %s%.*s\n", what, static_cast<int>(detail.size()),
+               detail.data());
   return status;
 }
 
@@ -73,12 +74,14 @@ int main(int argc, char** argv) {
   // ends the process in std::terminate.
   const auto n = static_cast<std::size_t>(count);
   const std::unique_ptr<std::int32_t[], decltype(&std::free)> storage(
-      static_cast<std::int32_t*>(n <= SIZE_MAX / sizeof(std::int32_t)
-                                     ? std::malloc(std::max<std::size_t>(n, 1) * sizeof(std::int32_t))
-                                     : nullptr),
+      static_cast<std::int32_t*>(
+          n <= SIZE_MAX / sizeof(std::int32_t)
+              ? std::malloc(std::max<std::size_t>(n, 1) * sizeof(std::int32_t))
+              : nullptr),
       &std::free);
   if (!storage) {
-    std::fprintf(stderr, "shuffle_sort: cannot allocate %lld values\n", static_cast<long long>(count));
+    std::fprintf(stderr, "shuffle_sort: cannot allocate %lld values\n",
+                 static_cast<long long>(count));
     return exit_failure;
   }
   const std::span<std::int32_t> seq(storage.get(), n);
