@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: BSL-1.0
 # A fuzzing campaign: runs each fuzz target on every core for a number of
-# executions or a time, merges what it found into the committed seeds,
-# minimised, and reports each target's executions, coverage and findings.
+# executions or a time, adds to the committed seeds each new input that
+# reaches code they do not, and reports each target's executions, coverage
+# and findings.
 #
 #   tests/fuzz/run.sh [--runs N | --time SECONDS] [--jobs J] [--keep] [target ...]
 #
@@ -10,7 +11,7 @@
 #                shared among the jobs
 #   --time S     instead, S seconds per target
 #   --jobs J     parallel fuzzer processes (default: the number of cores)
-#   --keep       leave tests/fuzz/corpus as it is; the minimised corpus is
+#   --keep       leave tests/fuzz/corpus as it is; the merged corpus is
 #                then only written under build/fuzz/campaign
 #   target       count, sort or listing (default: all three)
 #
@@ -59,7 +60,7 @@ for target in "${targets[@]}"; do
   work=$root/build/fuzz/campaign/$target
   [ -x "$fuzzer" ] || { echo "run.sh: no fuzz target $target" >&2; exit 2; }
   rm -rf "$work"
-  mkdir -p "$work/corpus" "$work/logs" "$work/artifacts" "$work/minimised"
+  mkdir -p "$work/corpus" "$work/logs" "$work/artifacts" "$work/merged"
 
   # Every seed first: a seed that fails is a finding already.
   if ! "$fuzzer" -runs=0 $(options_for "$target") "$seeds" >"$work/seeds.log" 2>&1; then
@@ -77,15 +78,13 @@ for target in "${targets[@]}"; do
 
   executions=$(cat "$work"/logs/fuzz-*.log | awk '/^stat::number_of_executed_units:/ { n += $2 } END { print n + 0 }')
   findings=$(find "$work/artifacts" -type f | wc -l)
-  # The seeds and the new inputs, merged into the fewest inputs that keep
-  # every feature.
-  "$fuzzer" -merge=1 $(options_for "$target") "$work/minimised" "$seeds" "$work/corpus" >"$work/merge.log" 2>&1
-  coverage=$("$fuzzer" -runs=0 $(options_for "$target") "$work/minimised" 2>&1 |
+  # The seeds, and of the new inputs those that reach an edge the seeds do
+  # not. Edges alone, not their hit counts, keep the committed corpus small.
+  cp "$seeds"/* "$work/merged/"
+  "$fuzzer" -merge=1 -use_counters=0 $(options_for "$target") "$work/merged" "$work/corpus" >"$work/merge.log" 2>&1
+  coverage=$("$fuzzer" -runs=0 $(options_for "$target") "$work/merged" 2>&1 |
     sed -n 's/.*INITED cov: \([0-9]*\) ft: \([0-9]*\) corp: \([0-9]*\).*/\1 edges, \2 features, \3 inputs/p')
-  if [ -z "$keep" ]; then
-    rm -rf "$seeds"
-    cp -r "$work/minimised" "$seeds"
-  fi
+  [ -n "$keep" ] || cp -n "$work/merged"/* "$seeds/"
   report+=("| $target | $executions | $coverage | $findings |")
   if [ "$findings" -gt 0 ]; then
     status=1
@@ -94,7 +93,7 @@ for target in "${targets[@]}"; do
   fi
 done
 
-echo "| target | executions | coverage of the minimised corpus | findings |"
+echo "| target | executions | coverage of the merged corpus | findings |"
 echo "| --- | ---: | --- | ---: |"
 printf '%s\n' "${report[@]}"
 exit $status
