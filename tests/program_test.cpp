@@ -257,7 +257,8 @@ TEST(Program, ReportsAnAllocationThatFails) {
 // above. It then steps through the limits just above the edge a page at a
 // time, and on to a limit at which the program succeeds in wider steps.
 TEST(Program, AnyMemoryLimitEndsInSuccessOrAReport) {
-  if (!std::string(SHUFFLE_SORT_EMULATOR).empty()) {
+  const std::string emulator[] = {SHUFFLE_SORT_EMULATOR};
+  if (!emulator[0].empty()) {
     GTEST_SKIP() << "under emulation the limit would hold the emulator";
   }
 #ifdef SHUFFLE_SORT_SANITIZED
