@@ -6,8 +6,10 @@
 # packages are unpacked into a folder of their own (.ci/run does this with
 # apt-get download and dpkg-deb -x); the C library and the startup files come
 # from the GCC cross toolchain's folder (g++-aarch64-linux-gnu).
-set(CMAKE_SYSTEM_NAME Linux)
-set(CMAKE_SYSTEM_PROCESSOR aarch64)
+#
+# The system, the sysroot, the search modes and the emulator are the GCC
+# cross build's; this file sets the compilers and adds libc++.
+include(${CMAKE_CURRENT_LIST_DIR}/aarch64-linux-gnu.cmake)
 
 set(SHUFFLE_SORT_TARGET aarch64-linux-gnu)
 set(CMAKE_C_COMPILER clang-19)
@@ -34,13 +36,5 @@ foreach(kind EXE SHARED MODULE)
   set(CMAKE_${kind}_LINKER_FLAGS_INIT "-stdlib=libc++ -L${SHUFFLE_SORT_LIBCXX_LIB} -Wl,-rpath,${SHUFFLE_SORT_LIBCXX_LIB}")
 endforeach()
 
-set(SHUFFLE_SORT_SYSROOT /usr/aarch64-linux-gnu)
-set(CMAKE_FIND_ROOT_PATH ${SHUFFLE_SORT_SYSROOT} ${SHUFFLE_SORT_LIBCXX_ROOT})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-
-# ctest runs every test binary through this, and the tests that start the
-# program start it through it too.
-set(CMAKE_CROSSCOMPILING_EMULATOR qemu-aarch64 -L ${SHUFFLE_SORT_SYSROOT})
+# The unpacked libc++ is searched as a second root beside the sysroot.
+list(APPEND CMAKE_FIND_ROOT_PATH ${SHUFFLE_SORT_LIBCXX_ROOT})
