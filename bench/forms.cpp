@@ -46,19 +46,19 @@ enum class form {
   string_less
 };
 
+// The forms by the names their cases carry; render.py labels them as the
+// user writes them.
 struct form_info {
   form f;
   const char* name;
-  const char* label;  // as the user writes it
 };
 constexpr form_info forms[] = {
-    {form::int_lambda, "int32_lambda", "int32, `[](int a, int b) { return a < b; }`"},
-    {form::int_lambda_noexcept, "int32_lambda_noexcept", "int32, the same lambda `noexcept`"},
-    {form::record_lambda, "record16_lambda", "16-byte record, a lambda on `key`"},
-    {form::record_lambda_noexcept, "record16_lambda_noexcept",
-     "16-byte record, the same lambda `noexcept`"},
-    {form::record_projection, "record16_projection", "16-byte record, `isort(v, {}, &rec::key)`"},
-    {form::string_less, "string", "`std::string`, 8-24 random letters"},
+    {form::int_lambda, "int32_lambda"},
+    {form::int_lambda_noexcept, "int32_lambda_noexcept"},
+    {form::record_lambda, "record16_lambda"},
+    {form::record_lambda_noexcept, "record16_lambda_noexcept"},
+    {form::record_projection, "record16_projection"},
+    {form::string_less, "string"},
 };
 
 constexpr const char* form_sorts[] = {"isort", "std_sort", "pdqsort_branchless"};
