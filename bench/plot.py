@@ -7,7 +7,6 @@ line style per build (the first solid, the next dashed).
     python3 bench/plot.py docs/scaling.png "GCC + libstdc++=gcc.json" ["Clang + libc++=clang.json" ...]
 """
 import collections
-import json
 import sys
 
 import matplotlib
@@ -15,29 +14,10 @@ import matplotlib
 matplotlib.use("Agg")
 import matplotlib.pyplot as plt  # noqa: E402
 
+from render import Results  # noqa: E402  (beside this script)
+
 STYLES = ["-", "--", ":", "-."]
 TITLES = {"sort": "sort, shuffled int32", "shuffle": "shuffle, int32", "list": "listing to /dev/null"}
-
-
-def case_name(run_name):
-    """The case's own name: the run name without benchmark's suffixes
-    (/manual_time, /iterations:1, ...)."""
-    parts = run_name.split("/")
-    while parts and (parts[-1] == "manual_time" or ":" in parts[-1]):
-        parts.pop()
-    return parts
-
-
-def fastest(source):
-    """Fastest repetition of each case, in seconds per iteration."""
-    best = {}
-    for b in json.load(open(source))["benchmarks"]:
-        if b.get("run_type") != "iteration" or b.get("error_occurred"):
-            continue
-        scale = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}[b["time_unit"]]
-        name = "/".join(case_name(b["run_name"]))
-        best[name] = min(best.get(name, float("inf")), b["real_time"] * scale)
-    return best
 
 
 def series(best):
@@ -60,7 +40,7 @@ def main(target, builds):
     for index, build in enumerate(builds):
         label, _, source = build.partition("=")
         style = STYLES[index % len(STYLES)]
-        for (group, algorithm), points in sorted(series(fastest(source)).items()):
+        for (group, algorithm), points in sorted(series(Results(source).best).items()):
             ax = axes[list(TITLES).index(group)]
             color = colors.setdefault((group, algorithm), f"C{len([k for k in colors if k[0] == group])}")
             ns = sorted(points)

@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "adversary.hpp"
 #include "kernels.hpp"
 #include "sequence_algorithms.hpp"
 #include "support.hpp"
@@ -29,6 +30,7 @@ namespace {
 // The sorts under test, with the kernel set of the test's instance.
 constexpr support::isort_under_test isort{};
 constexpr support::insert_sort_under_test insert_sort{};
+using sort_inputs::adversary;
 using support::pattern;
 using support::patterns;
 
@@ -104,10 +106,10 @@ TEST_P(Sorting, EveryArrangementOfSmallRanges) {
 TEST_P(Sorting, PatternsAroundTheCutoff) {
   std::mt19937 g(99);
   for (const auto& s : both) {
-    for (const char* name : patterns) {
+    for (const pattern p : patterns) {
       for (int n : {2, 31, 32, 33, 34, 64, 65, 129, 130, 255, 256, 257, 1000, 4099, 70'000}) {
         if (std::string(s.name) == "insert_sort" && n > 1000) continue;
-        expect_sorts(s, pattern(name, n, g), std::string(name) + " of " + std::to_string(n));
+        expect_sorts(s, support::input(p, n, g), std::string(name(p)) + " of " + std::to_string(n));
       }
     }
   }
@@ -198,15 +200,15 @@ TYPED_TEST(KernelSets, SortAsTheScalarSetDoes) {
       std::cout << "skipped: this machine does not run the " << K::name << " kernel set\n";
       return;
     }
-    for (const char* name : patterns) {
+    for (const pattern p : patterns) {
       for (int n : sizes) {
         std::vector<T> v;
-        for (int k : pattern(name, n, g)) {
+        for (int k : support::input(p, n, g)) {
           // Spread the keys over the type's whole range, extremes included.
           v.push_back(static_cast<T>(static_cast<std::uint64_t>(static_cast<std::int64_t>(k)) *
                                      0x9E3779B97F4A7C15u));
         }
-        const std::string what = std::string(K::name) + ", " + name + " of " + std::to_string(n);
+        const std::string what = std::string(K::name) + ", " + name(p) + " of " + std::to_string(n);
         auto scalar = v;
         sad::sort_with<sad::scalar_kernels>(scalar);
         auto vector = v;
@@ -395,9 +397,9 @@ TYPED_TEST_SUITE(ElementTypes, element_types);
 // keys must come out as std::sort puts them.
 TYPED_TEST(ElementTypes, SortedLikeStdSort) {
   std::mt19937 g(7);
-  for (const char* name : patterns) {
+  for (const pattern p : patterns) {
     for (int n : {0, 1, 33, 100, 1000, 5000}) {
-      const auto keys = pattern(name, n, g);
+      const auto keys = support::input(p, n, g);
       for (bool insertion : {false, true}) {
         if (insertion && n > 1000) continue;
         std::vector<TypeParam> v;
@@ -415,7 +417,7 @@ TYPED_TEST(ElementTypes, SortedLikeStdSort) {
         std::vector<int> got;
         got.reserve(v.size());
         for (const auto& x : v) got.push_back(x.key());
-        ASSERT_EQ(got, expected) << (insertion ? "insert_sort" : "isort") << " on " << name
+        ASSERT_EQ(got, expected) << (insertion ? "insert_sort" : "isort") << " on " << name(p)
                                  << " of " << n;
       }
     }
@@ -552,9 +554,10 @@ void expect_kept_through_throws(const std::vector<int>& keys, Make make, Key key
 TEST_P(Sorting, KeepsEveryElementWhenTheComparisonThrows) {
   std::mt19937 g(13);
   for (int n : {3, 31, 32, 33, 64, 300, 100'000}) {
-    for (const char* name : {"shuffled", "descending", "few distinct", "organ pipe"}) {
-      if (n > 300 && std::string(name) != "shuffled") continue;
-      const auto keys = pattern(name, n, g);
+    for (const pattern p :
+         {pattern::shuffled, pattern::descending, pattern::few_distinct, pattern::organ_pipe}) {
+      if (n > 300 && p != pattern::shuffled) continue;
+      const auto keys = support::input(p, n, g);
       for (bool insertion : {false, true}) {
         if (insertion && n > 300) continue;
         const auto sort = [insertion](auto& range, auto comp) {
@@ -564,8 +567,8 @@ TEST_P(Sorting, KeepsEveryElementWhenTheComparisonThrows) {
             isort(range, comp);
           }
         };
-        const std::string what = std::string(insertion ? "insert_sort" : "isort") + " on " + name +
-                                 " of " + std::to_string(n);
+        const std::string what = std::string(insertion ? "insert_sort" : "isort") + " on " +
+                                 name(p) + " of " + std::to_string(n);
         expect_kept_through_throws<std::string>(
             keys, [](int x) { return std::to_string(x); },
             [](const std::string& x) { return std::stoi(x); }, sort, "strings, " + what);
@@ -588,7 +591,7 @@ TEST_P(Sorting, KeepsEveryElementWhenTheComparisonThrows) {
 // array; the range forms return the end.
 TEST_P(Sorting, ComparisonProjectionAndRangeForms) {
   std::mt19937 g(4);
-  const auto keys = pattern("shuffled", 3000, g);
+  const auto keys = support::input(pattern::shuffled, 3000, g);
   auto descending = keys;
   std::sort(descending.begin(), descending.end(), std::greater<>{});
 
@@ -691,8 +694,8 @@ TEST_P(Sorting, EveryFormSortsByItsOwnComparison) {
   std::mt19937 g(4);
   for (const auto& f : forms) {
     for (int n : {20, 200, 3000}) {
-      for (const char* name : {"shuffled", "ascending", "few distinct"}) {
-        const auto keys = pattern(name, n, g);
+      for (const pattern p : {pattern::shuffled, pattern::ascending, pattern::few_distinct}) {
+        const auto keys = support::input(p, n, g);
         for (bool insertion : {false, true}) {
           if (insertion && n > 200) continue;
           std::vector<int> got;
@@ -707,7 +710,7 @@ TEST_P(Sorting, EveryFormSortsByItsOwnComparison) {
             for (const auto& r : v) got.push_back(r.key);
           }
           const std::string what = std::string(f.name) + (insertion ? ", insert_sort" : ", isort") +
-                                   " on " + name + " of " + std::to_string(n);
+                                   " on " + name(p) + " of " + std::to_string(n);
           EXPECT_TRUE(std::is_sorted(got.begin(), got.end(), f.ordered)) << what;
           EXPECT_TRUE(std::is_permutation(got.begin(), got.end(), keys.begin(), keys.end()))
               << what;
@@ -720,7 +723,7 @@ TEST_P(Sorting, EveryFormSortsByItsOwnComparison) {
 // volatile elements sort in every form, as std::sort sorts them.
 TEST_P(Sorting, VolatileElements) {
   std::mt19937 g(6);
-  const auto keys = pattern("shuffled", 500, g);
+  const auto keys = support::input(pattern::shuffled, 500, g);
   auto sorted_keys = keys;
   std::sort(sorted_keys.begin(), sorted_keys.end());
   const auto check = [&](auto sort, bool descending, const char* what) {
@@ -743,32 +746,6 @@ TEST_P(Sorting, VolatileElements) {
 
 // --------------------------------------------------------- comparison counts
 
-// McIlroy's adversary ("A Killer Adversary for Quicksort", 1999): values are
-// decided lazily, as the sort compares them, so as to make its pivots as
-// bad as they can be. When two undecided values meet, the left one is
-// frozen first: with McIlroy's own choice, a scan for an ascending range
-// would decide every value in order and so defeat the adversary at once.
-struct adversary {
-  std::vector<int> value;
-  int gas;
-  int solid = 0;
-  int candidate = -1;
-  long long comparisons = 0;
-
-  explicit adversary(int n) : value(static_cast<std::size_t>(n), n), gas(n) {}
-  int& at(int item) { return value[static_cast<std::size_t>(item)]; }
-  bool less(int x, int y) {
-    ++comparisons;
-    if (at(x) == gas && at(y) == gas) at(x) = solid++;
-    if (at(x) == gas) {
-      candidate = x;
-    } else if (at(y) == gas) {
-      candidate = y;
-    }
-    return at(x) < at(y);
-  }
-};
-
 // Under the adversary the sort stays within a few n log2 n comparisons, on
 // the two-cursor path (a comparison that may throw) and on the branch-free
 // one, and the figure does not grow with n.
@@ -776,7 +753,7 @@ TEST_P(Sorting, DefeatsTheQuicksortAdversary) {
   for (bool fast_path : {false, true}) {
     double previous = 0;
     for (int n : {1 << 12, 1 << 15}) {
-      adversary a(n);
+      adversary a(static_cast<std::size_t>(n));
       auto items = support::sequence<int>(static_cast<std::size_t>(n), 0);
       if (fast_path) {
         isort(items, [&a](int x, int y) noexcept { return a.less(x, y); });
@@ -784,8 +761,8 @@ TEST_P(Sorting, DefeatsTheQuicksortAdversary) {
         isort(items, [&a](int x, int y) { return a.less(x, y); });
       }
       EXPECT_TRUE(std::is_sorted(items.begin(), items.end(),
-                                 [&a](int x, int y) { return a.at(x) < a.at(y); }));
-      const double per_n_log_n = static_cast<double>(a.comparisons) / (n * std::log2(n));
+                                 [&a](int x, int y) { return a.value(x) < a.value(y); }));
+      const double per_n_log_n = static_cast<double>(a.comparisons()) / (n * std::log2(n));
       EXPECT_LT(per_n_log_n, 10) << n << (fast_path ? ", branch-free" : ", two-cursor");
       if (previous != 0) {
         EXPECT_LT(per_n_log_n, previous * 1.25) << n;
@@ -822,14 +799,15 @@ TEST_P(Sorting, EqualKeysCostLinearTime) {
 TEST_P(Sorting, NearlySortedCostsLinearTime) {
   std::mt19937 g(9);
   const int n = 100'000;
-  for (const char* name : {"ascending", "descending", "equal", "push_front", "push_middle"}) {
-    const auto keys = pattern(name, n, g);
+  for (const pattern p : {pattern::ascending, pattern::descending, pattern::equal,
+                          pattern::push_front, pattern::push_middle}) {
+    const auto keys = support::input(p, n, g);
     std::vector<only_less> v(keys.size());
     for (std::size_t i = 0; i < keys.size(); ++i) v[i] = {keys[i], 0};
     only_less::comparisons = 0;
     isort(v.begin(), v.end());
-    EXPECT_LT(only_less::comparisons, 3 * n) << name;
-    EXPECT_TRUE(std::is_sorted(v.begin(), v.end())) << name;
+    EXPECT_LT(only_less::comparisons, 3 * n) << name(p);
+    EXPECT_TRUE(std::is_sorted(v.begin(), v.end())) << name(p);
   }
 }
 
@@ -850,8 +828,8 @@ TEST_P(Sorting, PatternsOfCostlyValues) {
   static_assert(!std::is_trivially_copyable_v<costly>);
   std::mt19937 g(23);
   const int n = 100'000;
-  for (const char* name : patterns) {
-    const auto keys = pattern(name, n, g);
+  for (const pattern p : patterns) {
+    const auto keys = support::input(p, n, g);
     std::vector<costly> v(keys.size());
     for (std::size_t i = 0; i < keys.size(); ++i) v[i] = {std::to_string(keys[i]), keys[i]};
     costly::comparisons = 0;
@@ -862,8 +840,8 @@ TEST_P(Sorting, PatternsOfCostlyValues) {
     for (std::size_t i = 0; i < v.size(); ++i) {
       same = same && v[i].key == sorted_keys[i] && v[i].text == std::to_string(v[i].key);
     }
-    EXPECT_TRUE(same) << name;
-    EXPECT_LT(costly::comparisons, 3 * n * std::log2(n)) << name;
+    EXPECT_TRUE(same) << name(p);
+    EXPECT_LT(costly::comparisons, 3 * n * std::log2(n)) << name(p);
   }
 }
 
@@ -877,8 +855,8 @@ TEST_P(Sorting, LargePatternsOnASmallStack) {
   };
   std::mt19937 g(17);
   const int n = 1 << 18;
-  for (const char* name : patterns) {
-    const auto keys = pattern(name, n, g);
+  for (const pattern shape : patterns) {
+    const auto keys = support::input(shape, n, g);
     std::vector<only_less> v(keys.size());
     for (std::size_t i = 0; i < keys.size(); ++i) v[i] = {keys[i], 0};
     only_less::comparisons = 0;
@@ -905,9 +883,9 @@ TEST_P(Sorting, LargePatternsOnASmallStack) {
     std::sort(sorted_keys.begin(), sorted_keys.end());
     bool same = true;
     for (std::size_t i = 0; i < v.size(); ++i) same = same && v[i].key == sorted_keys[i];
-    EXPECT_TRUE(same) << name;
-    EXPECT_LT(only_less::comparisons, 3 * n * std::log2(n)) << name;
-    EXPECT_LE(sequence_algorithms::detail::sort_depth::deepest, std::log2(n)) << name;
+    EXPECT_TRUE(same) << name(shape);
+    EXPECT_LT(only_less::comparisons, 3 * n * std::log2(n)) << name(shape);
+    EXPECT_LE(sequence_algorithms::detail::sort_depth::deepest, std::log2(n)) << name(shape);
   }
 }
 
@@ -915,13 +893,13 @@ TEST_P(Sorting, LargePatternsOnASmallStack) {
 TEST_P(Sorting, RecursionDepthStaysLogarithmic) {
   std::mt19937 g(21);
   const int n = 1 << 16;
-  for (const char* name : {"organ pipe", "shuffled", "sawtooth"}) {
-    auto v = pattern(name, n, g);
+  for (const pattern p : {pattern::organ_pipe, pattern::shuffled, pattern::sawtooth}) {
+    auto v = support::input(p, n, g);
     sequence_algorithms::detail::sort_depth::deepest = 0;
     isort(v);
-    EXPECT_LE(sequence_algorithms::detail::sort_depth::deepest, std::log2(n)) << name;
+    EXPECT_LE(sequence_algorithms::detail::sort_depth::deepest, std::log2(n)) << name(p);
   }
-  adversary a(n);
+  adversary a(static_cast<std::size_t>(n));
   auto items = support::sequence<int>(static_cast<std::size_t>(n), 0);
   sequence_algorithms::detail::sort_depth::deepest = 0;
   isort(items, [&a](int x, int y) noexcept { return a.less(x, y); });

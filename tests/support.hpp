@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: BSL-1.0
-// What the tests share: the sequence first, first + 1, ..., the named
-// patterns that sorts are tried on, and the listing's layout written plainly.
+// What the tests share: the sequence first, first + 1, ..., the patterns
+// that sorts are tried on, and the listing's layout written plainly.
 #ifndef SHUFFLE_SORT_TESTS_SUPPORT_HPP
 #define SHUFFLE_SORT_TESTS_SUPPORT_HPP
 
@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "patterns.hpp"
+
 namespace support {
 
 // first, first + 1, ..., first + n - 1.
@@ -24,53 +26,22 @@ std::vector<T> sequence(std::size_t n, T first = 1) {
   return v;
 }
 
-// The input patterns a sort meets in practice, and the ones that defeat
-// naive pivots.
-inline const char* const patterns[] = {
-    "shuffled",    "ascending",       "descending",     "equal",        "organ pipe",
-    "sawtooth",    "few distinct",    "one out",        "1% swapped",   "push_front",
-    "push_middle", "rotated by half", "rotated by one", "runs of 1000", "two values"};
+using sort_inputs::pattern;
 
-// n values of the named pattern; random ones come from g.
-inline std::vector<int> pattern(const std::string& name, int n, std::mt19937& g) {
-  auto v = sequence<int>(static_cast<std::size_t>(n), 0);
-  const auto at = [&](int i) -> int& { return v[static_cast<std::size_t>(i)]; };
-  const auto random_index = [&] { return static_cast<int>(g() % static_cast<unsigned>(n)); };
-  if (name == "shuffled") {
-    for (auto& x : v) x = static_cast<int>(g());
-  } else if (name == "descending") {
-    std::reverse(v.begin(), v.end());
-  } else if (name == "equal") {
-    std::fill(v.begin(), v.end(), 42);
-  } else if (name == "organ pipe") {
-    for (int i = 0; i < n; ++i) at(i) = std::min(i, n - i);
-  } else if (name == "sawtooth") {
-    for (int i = 0; i < n; ++i) at(i) = i % 100;
-  } else if (name == "few distinct") {
-    for (auto& x : v) x = static_cast<int>(g() % 3) - 1;
-  } else if (name == "two values") {
-    for (auto& x : v) x = static_cast<int>(g() % 2);
-  } else if (name == "one out") {
-    if (n > 0) at(n / 2) = -1;
-  } else if (name == "1% swapped") {
-    for (int k = 0; k < n / 100 + 1 && n > 0; ++k)
-      std::swap(at(random_index()), at(random_index()));
-  } else if (name == "push_front") {
-    if (n > 0) at(n - 1) = -1;  // ascending, then the smallest value
-  } else if (name == "push_middle") {
-    if (n > 0) {
-      for (int i = n / 2; i + 1 < n; ++i) at(i) = i + 1;
-      at(n - 1) = n / 2;  // ascending without its middle value, which comes last
-    }
-  } else if (name == "rotated by half") {
-    std::rotate(v.begin(), v.begin() + n / 2, v.end());
-  } else if (name == "rotated by one") {
-    if (n > 0) std::rotate(v.begin(), v.end() - 1, v.end());  // the largest value first
-  } else if (name == "runs of 1000") {
-    for (auto& x : v) x = static_cast<int>(g() % 1'000'000);
-    for (int i = 0; i < n; i += 1000) std::sort(v.begin() + i, v.begin() + std::min(n, i + 1000));
-  }
-  return v;
+// The patterns the sorts are tried on: every one that suits any key type.
+inline constexpr pattern patterns[] = {pattern::shuffled,        pattern::ascending,
+                                       pattern::descending,      pattern::equal,
+                                       pattern::organ_pipe,      pattern::sawtooth,
+                                       pattern::sixteen_teeth,   pattern::two_values,
+                                       pattern::few_distinct,    pattern::sixteen_distinct,
+                                       pattern::one_out,         pattern::swaps_1pct,
+                                       pattern::push_front,      pattern::push_middle,
+                                       pattern::rotated_by_half, pattern::rotated_by_one,
+                                       pattern::runs_of_1000};
+
+// n int keys in pattern p; random ones come from g.
+inline std::vector<int> input(pattern p, int n, std::mt19937& g) {
+  return sort_inputs::make_input<int>(p, static_cast<std::size_t>(n), g);
 }
 
 // The listing's layout rule, written plainly: every value as `format`

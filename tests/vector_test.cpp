@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "kernels.hpp"
+#include "patterns.hpp"
 #include "sequence_algorithms.hpp"
 #include "sequence_algorithms/vector.hpp"
 
@@ -58,34 +59,11 @@ TYPED_TEST_SUITE(VectorKeys, key_types);
 
 // The inputs: the extremes of the type are where a signed compare of
 // unsigned keys, or a lost bit in widening and narrowing, shows.
-const char* const patterns[] = {"shuffled",     "ascending", "descending", "equal",
-                                "few distinct", "extremes",  "organ pipe"};
-
-template <class T>
-std::vector<T> pattern(const std::string& name, std::size_t n, std::mt19937_64& g) {
-  using limits = std::numeric_limits<T>;
-  const T extremes[] = {limits::min(), static_cast<T>(limits::min() + 1), static_cast<T>(-1), T{0},
-                        T{1},          static_cast<T>(limits::max() - 1), limits::max()};
-  std::vector<T> v(n);
-  for (std::size_t i = 0; i < n; ++i) {
-    if (name == "shuffled") {
-      v[i] = static_cast<T>(g());
-    } else if (name == "ascending") {
-      v[i] = static_cast<T>(limits::min() + static_cast<T>(i));
-    } else if (name == "descending") {
-      v[i] = static_cast<T>(limits::max() - static_cast<T>(i));
-    } else if (name == "equal") {
-      v[i] = static_cast<T>(-7);
-    } else if (name == "few distinct") {
-      v[i] = static_cast<T>(g() % 3);
-    } else if (name == "extremes") {
-      v[i] = extremes[g() % std::size(extremes)];
-    } else if (name == "organ pipe") {
-      v[i] = static_cast<T>(std::min(i, n - i));
-    }
-  }
-  return v;
-}
+using sort_inputs::pattern;
+constexpr pattern patterns[] = {
+    pattern::shuffled,  pattern::ascending_from_lowest, pattern::descending_from_highest,
+    pattern::equal,     pattern::few_distinct,          pattern::extremes,
+    pattern::organ_pipe};
 
 // Keys beside the range under test, which no call may touch.
 constexpr std::size_t guard = 64;
@@ -157,15 +135,15 @@ void partitions_match() {
   std::vector<std::size_t> sizes(301);
   for (std::size_t n = 0; n < sizes.size(); ++n) sizes[n] = n;
   sizes.insert(sizes.end(), {1000, 4099, 65537});
-  for (const char* name : patterns) {
+  for (const pattern p : patterns) {
     for (std::size_t n : sizes) {
-      const auto keys = pattern<T>(name, n, g);
+      const auto keys = sort_inputs::make_input<T>(p, n, g);
       std::vector<T> pivots = {std::numeric_limits<T>::min(), std::numeric_limits<T>::max(), T{0}};
       if (n > 0) pivots.push_back(keys[g() % n]);
       for (T pivot : pivots) {
         for (bool equal_left : {false, true}) {
           expect_partitions<K>(keys, pivot, equal_left,
-                               std::string(name) + " of " + std::to_string(n) + ", pivot " +
+                               std::string(name(p)) + " of " + std::to_string(n) + ", pivot " +
                                    std::to_string(pivot) + (equal_left ? ", equals left" : ""));
           if (::testing::Test::HasFatalFailure()) return;
         }
@@ -192,10 +170,11 @@ void insertions_match() {
     const auto result = run_guarded(keys, [](T* a, std::ptrdiff_t n) { K::insert_sort(a, n); });
     ASSERT_EQ(result, expected) << K::name << ", " << what;
   };
-  for (const char* name : patterns) {
+  for (const pattern p : patterns) {
     for (std::size_t n = 0; n <= static_cast<std::size_t>(insertion_limit); ++n) {
       for (int trial = 0; trial < 4; ++trial) {
-        expect_same(pattern<T>(name, n, g), std::string(name) + " of " + std::to_string(n));
+        expect_same(sort_inputs::make_input<T>(p, n, g),
+                    std::string(name(p)) + " of " + std::to_string(n));
         if (::testing::Test::HasFatalFailure()) return;
       }
     }

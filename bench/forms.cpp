@@ -1,0 +1,151 @@
+// SPDX-License-Identifier: BSL-1.0
+// The forms people write, each sorted by isort and by its peers with the
+// very same comparison.
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "bench.hpp"
+
+namespace bench {
+namespace {
+
+const std::vector<std::size_t> all_form_sizes{1'000, 10'000, 1'000'000};
+
+// The forms people write: a plain lambda, the same lambda noexcept, a
+// lambda or a member projection on a 16-byte record, strings. Each form is
+// run by isort and by its peers with the very same comparison.
+struct record16 {
+  std::int64_t id;
+  std::int32_t key;
+  float weight;
+};
+
+std::uint64_t bits(const record16& r) {
+  return mix(bench::bits(r.key)) ^ bench::bits(r.id);
+}
+
+constexpr auto int_less_lambda = [](std::int32_t a, std::int32_t b) { return a < b; };
+constexpr auto int_less_noexcept = [](std::int32_t a, std::int32_t b) noexcept { return a < b; };
+constexpr auto record_less_lambda = [](const record16& a, const record16& b) {
+  return a.key < b.key;
+};
+constexpr auto record_less_noexcept = [](const record16& a, const record16& b) noexcept {
+  return a.key < b.key;
+};
+
+enum class form {
+  int_lambda,
+  int_lambda_noexcept,
+  record_lambda,
+  record_lambda_noexcept,
+  record_projection,
+  string_less
+};
+
+// The forms by the names their cases carry; render.py labels them as the
+// user writes them.
+struct form_info {
+  form f;
+  const char* name;
+};
+constexpr form_info forms[] = {
+    {form::int_lambda, "int32_lambda"},
+    {form::int_lambda_noexcept, "int32_lambda_noexcept"},
+    {form::record_lambda, "record16_lambda"},
+    {form::record_lambda_noexcept, "record16_lambda_noexcept"},
+    {form::record_projection, "record16_projection"},
+    {form::string_less, "string"},
+};
+
+constexpr const char* form_sorts[] = {"isort", "std_sort", "pdqsort_branchless"};
+
+// Runs sort number `which` of form_sorts on [b, e) with comparison `lt`.
+template <class T, class Lt>
+void run_form(int which, T* b, T* e, Lt lt) {
+  if (which == 0) {
+    sa::isort(b, e, lt);
+  } else if (which == 1) {
+    std::sort(b, e, lt);
+  } else {
+    boost::sort::pdqsort_branchless(b, e, lt);
+  }
+}
+
+std::vector<std::vector<record16>> record_inputs(std::size_t n) {
+  std::vector<std::vector<record16>> inputs;
+  for (const auto& in : make_inputs<std::int32_t>(pattern::shuffled, n)) {
+    auto& out = inputs.emplace_back(in.size());
+    for (std::size_t i = 0; i < in.size(); ++i) {
+      out[i] = {static_cast<std::int64_t>(i), in[i], 1.0F};
+    }
+  }
+  return inputs;
+}
+
+std::vector<std::vector<std::string>> string_inputs(std::size_t n) {
+  std::vector<std::vector<std::string>> inputs(rotation(n * 48));
+  for (std::size_t k = 0; k < inputs.size(); ++k) {
+    std::mt19937_64 g(seed_of(k));
+    inputs[k].resize(n);
+    for (auto& s : inputs[k]) {
+      s.resize(8 + g() % 17);
+      for (char& c : s) c = static_cast<char>('a' + g() % 26);
+    }
+  }
+  return inputs;
+}
+
+// A form's case: sort number `which` of form_sorts with `lt`, checked by lt.
+template <class T, class Lt>
+void form_case(benchmark::State& st, const std::vector<std::vector<T>>& inputs, int which, Lt lt) {
+  sort_case(
+      st, inputs, [which, lt](T* b, T* e) { run_form(which, b, e, lt); }, lt);
+}
+
+void bm_form(benchmark::State& st, form f, int which, std::size_t n) {
+  switch (f) {
+    case form::int_lambda:
+      return form_case(st, make_inputs<std::int32_t>(pattern::shuffled, n), which, int_less_lambda);
+    case form::int_lambda_noexcept:
+      return form_case(st, make_inputs<std::int32_t>(pattern::shuffled, n), which,
+                       int_less_noexcept);
+    case form::record_lambda:
+      return form_case(st, record_inputs(n), which, record_less_lambda);
+    case form::record_lambda_noexcept:
+      return form_case(st, record_inputs(n), which, record_less_noexcept);
+    case form::record_projection:
+      // The peers take no projection: they get the equivalent lambda.
+      return sort_case(
+          st, record_inputs(n),
+          [which](record16* b, record16* e) {
+            if (which == 0) {
+              sa::isort(b, e, {}, &record16::key);
+            } else {
+              run_form(which, b, e, record_less_lambda);
+            }
+          },
+          record_less_lambda);
+    case form::string_less:
+      return form_case(st, string_inputs(n), which, std::less<>{});
+  }
+}
+
+}  // namespace
+
+void register_forms() {
+  for (const auto& f : forms) {
+    for (int which = 0; which < 3; ++which) {
+      for (const std::size_t n : all_form_sizes) {
+        const std::string name =
+            std::string("form/") + f.name + "/" + form_sorts[which] + "/" + std::to_string(n);
+        timed_case(name, bm_form, f.f, which, n);
+      }
+    }
+  }
+}
+
+}  // namespace bench
