@@ -367,6 +367,7 @@ TEST(Shuffling, ThreadsShuffleAtOnceOnEnginesOfTheirOwn) {
   std::array<outcome, threads> out{};
   std::atomic<int> ready{0};
   std::vector<std::thread> pool;
+  pool.reserve(threads);
   for (int t = 0; t < threads; ++t) {
     pool.emplace_back([&, t] {
       auto& engine = sequence_algorithms::process_rng();

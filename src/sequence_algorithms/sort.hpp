@@ -1231,17 +1231,18 @@ struct insert_sort_fn {
     const It end = std::ranges::next(begin, last);
     if (!(begin < end)) return end;
     projected_less<Comp, Proj> lt{std::move(comp), std::move(proj)};
-    if (std::is_constant_evaluated()) {
-      insert_all<scalar_kernels>(begin, end, lt);
-    } else if constexpr (vector_keys<It> && std::same_as<K, best_kernels> &&
-                         std::same_as<Proj, std::identity> &&
-                         plain_less<Comp, std::iter_value_t<It>>) {
-      with_best_kernels([&](auto kernels) { insert_all<decltype(kernels)>(begin, end, lt); });
-    } else if constexpr (std::same_as<K, best_kernels>) {
-      insert_all<scalar_kernels>(begin, end, lt);
-    } else {
-      insert_all<K>(begin, end, lt);
+    if (!std::is_constant_evaluated()) {
+      if constexpr (!std::same_as<K, best_kernels>) {
+        insert_all<K>(begin, end, lt);
+        return end;
+      } else if constexpr (vector_keys<It> && std::same_as<Proj, std::identity> &&
+                           plain_less<Comp, std::iter_value_t<It>>) {
+        with_best_kernels([&](auto kernels) { insert_all<decltype(kernels)>(begin, end, lt); });
+        return end;
+      }
     }
+    // In constant evaluation, and for values no kernel set has code for.
+    insert_all<scalar_kernels>(begin, end, lt);
     return end;
   }
 
