@@ -16,14 +16,14 @@ FAULTS = [
         "edits": [(SORT, "  if (end - begin <= insertion_limit) {\n    insert_all<K>(begin, end, lt);\n    return;",
                    "  if (end - begin < insertion_limit) {\n    insert_all<K>(begin, end, lt);\n    return;"),
                   (SORT, "    if (n <= insertion_limit) {\n      // A short range", "    if (n < insertion_limit) {\n      // A short range")],
-        "caught_by": ["InsertSort.ComparisonsAndStability"],
+        "caught_by": ["InsertSort.ComparisonCounts"],
     },
     {
         "name": "sort: ranges of 33 handed to insertion",
         "edits": [(SORT, "  if (end - begin <= insertion_limit) {\n    insert_all<K>(begin, end, lt);\n    return;",
                    "  if (end - begin <= insertion_limit + 1) {\n    insert_all<K>(begin, end, lt);\n    return;"),
                   (SORT, "    if (n <= insertion_limit) {\n      // A short range", "    if (n <= insertion_limit + 1) {\n      // A short range")],
-        "caught_by": ["InsertSort.ComparisonsAndStability"],
+        "caught_by": ["InsertSort.ComparisonCounts"],
     },
     {
         "name": "sort: an insertion limit that the vector leaves cannot hold",
@@ -35,6 +35,28 @@ FAULTS = [
         "edits": [(SORT, "if (!state.leftmost && !lt(*(begin - 1), *begin)) {",
                    "if (false && !state.leftmost && !lt(*(begin - 1), *begin)) {")],
         "caught_by": ["Sorting.EqualKeysCostLinearTime"],
+    },
+    {
+        "name": "sort: the median of three leaves its first pair unordered after the second",
+        "edits": [(SORT, "  sort2(b, c, lt);\n  sort2(a, b, lt);\n}", "  sort2(b, c, lt);\n}")],
+        "caught_by": ["PivotChoice.MedianOfThreeOrdersEveryArrangement"],
+    },
+    {
+        "name": "sort: the median of medians built from each group's fourth element",
+        "edits": [(SORT, "    std::ranges::iter_swap(begin + g, q + group / 2);",
+                   "    std::ranges::iter_swap(begin + g, q + group / 2 + 1);")],
+        "caught_by": ["PivotChoice.MedianOfMediansLeavesItsShareOnEachSide"],
+    },
+    {
+        "name": "sort: the median of two runs taken where the second part is not a run",
+        "edits": [(SORT, "if (mid - begin < n / 4 || mid == end || run_end(mid, end, lt) != end) return false;",
+                   "if (mid - begin < n / 4 || mid == end) return false;")],
+        "caught_by": ["PivotChoice.MedianOfTwoRuns"],
+    },
+    {
+        "name": "sort: equal keys of a shorter right part not gathered",
+        "edits": [(SORT, "const range_state right{.leftmost = false,", "const range_state right{.leftmost = true,")],
+        "caught_by": ["Sorting.EqualKeysOfAShorterRightPartAreGathered"],
     },
     {
         "name": "sort: recursion into the longer part",
