@@ -644,33 +644,54 @@ struct record16 {
   float weight;
 };
 
-// Sorts values made from `keys` by `sort` under a comparison that throws on
-// its k-th call, for several k: afterwards the range must hold exactly the
-// elements it held before, whichever path the sort was on, and where
-// nothing was thrown it must be sorted.
-template <class T, class Make, class Key, class Sort>
-void expect_kept_through_throws(const std::vector<int>& keys, Make make, Key key, Sort sort,
-                                const std::string& what) {
+// The element types of the throwing tests, each made from an int key and
+// read back to it.
+template <class T>
+T element_of(int k) {
+  if constexpr (std::same_as<T, std::string>) {
+    return std::to_string(k);
+  } else if constexpr (std::same_as<T, record16>) {
+    return {k, k, 0.5F};
+  } else {
+    return k;
+  }
+}
+int element_key(int x) {
+  return x;
+}
+int element_key(const std::string& x) {
+  return std::stoi(x);
+}
+int element_key(const record16& x) {
+  return x.key;
+}
+
+// Sorts values of type T made from `keys` by `sort` under a comparison that
+// throws on its k-th call, for several k: afterwards the range must hold
+// exactly the elements it held before, whichever path the sort was on, and
+// where nothing was thrown it must be sorted.
+template <class T, class Sort>
+void expect_kept_through_throws(const std::vector<int>& keys, Sort sort, const std::string& what) {
   struct thrown {};
   const auto n = static_cast<long long>(keys.size());
   const long long total = n * 20;
   for (long long k : {1LL, 7LL, n, total / 3, total}) {
     std::vector<T> v;
     v.reserve(keys.size());
-    for (int x : keys) v.push_back(make(x));
+    for (int x : keys) v.push_back(element_of<T>(x));
     long long calls = 0;
     bool threw = false;
     try {
       sort(v, [&](const T& a, const T& b) {
         if (++calls == k) throw thrown{};
-        return key(a) < key(b);
+        return element_key(a) < element_key(b);
       });
     } catch (const thrown&) {
       threw = true;
     }
     std::vector<int> got;
     got.reserve(v.size());
-    for (const T& x : v) got.push_back(key(x));
+    for (const T& x : v) got.push_back(element_key(x));
     if (!threw) {
       ASSERT_TRUE(std::is_sorted(got.begin(), got.end())) << what << ", throwing at " << k;
     }
@@ -701,17 +722,9 @@ TEST_P(Sorting, KeepsEveryElementWhenTheComparisonThrows) {
         };
         const std::string what = std::string(insertion ? "insert_sort" : "isort") + " on " + name +
                                  " of " + std::to_string(n);
-        expect_kept_through_throws<std::string>(
-            keys, [](int x) { return std::to_string(x); },
-            [](const std::string& x) { return std::stoi(x); }, sort, "strings, " + what);
-        expect_kept_through_throws<int>(
-            keys, [](int x) { return x; }, [](int x) { return x; }, sort, "ints, " + what);
-        expect_kept_through_throws<record16>(
-            keys,
-            [](int x) {
-              return record16{x, x, 0.5F};
-            },
-            [](const record16& x) { return x.key; }, sort, "records, " + what);
+        expect_kept_through_throws<std::string>(keys, sort, "strings, " + what);
+        expect_kept_through_throws<int>(keys, sort, "ints, " + what);
+        expect_kept_through_throws<record16>(keys, sort, "records, " + what);
       }
     }
   }

@@ -189,6 +189,26 @@ FAULTS = [
         "caught_by": ["Displaying.LayoutTable"],
     },
     {
+        "name": "listing: a field width ignored on the integer path",
+        "edits": [(LISTING, "|| out.width() != 0) {", ") {")],
+        "caught_by": ["Displaying.HonoursAndResetsTheFieldWidth"],
+    },
+    {
+        "name": "listing: the integer path goes on after a failed write",
+        "edits": [(LISTING, "      if (!out.write(buf, pos - buf)) return;", "      out.write(buf, pos - buf);")],
+        "caught_by": ["Displaying.StopsReadingSoonAfterAFailedWrite"],
+    },
+    {
+        "name": "listing: the stream path goes on after a failed write",
+        "edits": [(LISTING, "  for (; begin != end && out; ++begin) {", "  for (; begin != end; ++begin) {")],
+        "caught_by": ["Displaying.StopsReadingSoonAfterAFailedWrite"],
+    },
+    {
+        "name": "program: the random source's failure reported in other words than the manual's",
+        "edits": [(MAIN, '"cannot read the system random source: "', '"cannot read the random source: "')],
+        "caught_by": ["Program.ErrorLinesAreTheManualPages"],
+    },
+    {
         "name": "sort: a sorted range with a short unsorted tail is partitioned",
         "edits": [(SORT, "  if (end - i <= few) return insert_tail<true>(begin, i, end, lt, n) ? end : begin + 1;", "")],
         "caught_by": ["Sorting.NearlySortedCostsLinearTime"],
