@@ -236,7 +236,8 @@ TEST(Displaying, LeavesAFailedStreamFailed) {
 }
 
 // A field width set with std::setw applies to the first value, as << applies
-// it, and is reset to 0 after it, on the integer path and the stream path.
+// it, and is reset to 0 after it: for integers, which then leave the fast
+// path, and for text.
 TEST(Displaying, HonoursAndResetsTheFieldWidth) {
   const std::vector<int> ints{1, 22, 333};
   const std::vector<std::string> texts{"1", "22", "333"};
