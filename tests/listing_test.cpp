@@ -2,15 +2,16 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <iomanip>
 #include <iterator>
 #include <limits>
 #include <numeric>
 #include <random>
 #include <sstream>
 #include <string>
-#include <typeinfo>
 #include <vector>
 
 #include "sequence_algorithms.hpp"
@@ -95,28 +96,22 @@ TEST(Displaying, WidestValuesAtEveryOffsetOfTheBuffer) {
   }
 }
 
-// The ends of T and their neighbours, listed as << prints them.
+// The most negative value of every width, whose magnitude does not fit its
+// own type, and the ends of the unsigned ones, with their neighbours, listed
+// as << prints them. std::int8_t is a character type, which << and the
+// listing print as a character.
 template <class T>
-void expect_extremes_listed() {
+class IntegerExtremes : public testing::Test {};
+using integer_widths = testing::Types<std::int8_t, std::int16_t, std::int32_t, std::int64_t, long,
+                                      long long, std::uint16_t, std::uint32_t, std::uint64_t>;
+TYPED_TEST_SUITE(IntegerExtremes, integer_widths);
+
+TYPED_TEST(IntegerExtremes, ListedAsStreamInsertionPrintsThem) {
+  using T = TypeParam;
   using limits = std::numeric_limits<T>;
   const std::vector<T> v{limits::min(), static_cast<T>(limits::min() + 1), T{0}, T{1},
                          limits::max()};
-  EXPECT_EQ(listed(v, 16), support::layout(v, 16)) << typeid(T).name();
-}
-
-// The most negative value of every width, whose magnitude does not fit its
-// own type, and the ends of the unsigned ones. std::int8_t is a character
-// type, which << and the listing print as a character.
-TEST(Displaying, ExtremesOfEveryWidth) {
-  expect_extremes_listed<std::int8_t>();
-  expect_extremes_listed<std::int16_t>();
-  expect_extremes_listed<std::int32_t>();
-  expect_extremes_listed<std::int64_t>();
-  expect_extremes_listed<long>();
-  expect_extremes_listed<long long>();
-  expect_extremes_listed<std::uint16_t>();
-  expect_extremes_listed<std::uint32_t>();
-  expect_extremes_listed<std::uint64_t>();
+  EXPECT_EQ(listed(v, 16), support::layout(v, 16));
 }
 
 // Every number of digits, at both ends, with and without a sign.
@@ -237,6 +232,67 @@ TEST(Displaying, LeavesAFailedStreamFailed) {
     EXPECT_TRUE(out.bad());
     EXPECT_EQ(buf.accepted, 100);
     EXPECT_LT(buf.attempts, 100);
+  }
+}
+
+// A field width set with std::setw applies to the first value, as << applies
+// it, and is reset to 0 after it: for integers, which then leave the fast
+// path, and for text.
+TEST(Displaying, HonoursAndResetsTheFieldWidth) {
+  const std::vector<int> ints{1, 22, 333};
+  const std::vector<std::string> texts{"1", "22", "333"};
+  for (bool integers : {true, false}) {
+    std::ostringstream out;
+    out << std::setw(5);
+    if (integers) {
+      displaying(out, ints.begin(), ints.end(), 2);
+    } else {
+      displaying(out, texts.begin(), texts.end(), 2);
+    }
+    EXPECT_EQ(out.str(), "    1 22\n333 \n") << (integers ? "integers" : "text");
+    EXPECT_EQ(out.width(), 0) << (integers ? "integers" : "text");
+  }
+}
+
+// An input iterator that counts the values read through it.
+struct counting_input {
+  using value_type = int;
+  using difference_type = std::ptrdiff_t;
+  long* reads = nullptr;
+  long left = 0;
+  int operator*() const {
+    ++*reads;
+    return 12345;
+  }
+  counting_input& operator++() {
+    --left;
+    return *this;
+  }
+  void operator++(int) { ++*this; }
+  friend bool operator==(const counting_input& a, const counting_input& b) {
+    return a.left == b.left;
+  }
+};
+static_assert(std::input_iterator<counting_input>);
+
+// Once a write fails, the listing stops reading the input: within one
+// buffer of values on the integer path, at once on the stream path (hex).
+TEST(Displaying, StopsReadingSoonAfterAFailedWrite) {
+  struct failing_buf : std::streambuf {
+    std::streamsize xsputn(const char*, std::streamsize) override { return 0; }
+    int_type overflow(int_type) override { return traits_type::eof(); }
+  };
+  const long n = 1'000'000;
+  for (bool integers : {true, false}) {
+    failing_buf buf;
+    std::ostream out(&buf);
+    if (!integers) out << std::hex;
+    long reads = 0;
+    displaying(out, counting_input{&reads, n}, counting_input{&reads, 0}, 16);
+    EXPECT_TRUE(out.bad());
+    EXPECT_LE(reads, static_cast<long>(sequence_algorithms::detail::stack_buffer_size))
+        << (integers ? "integers" : "hex");
+    EXPECT_GT(reads, 0);
   }
 }
 

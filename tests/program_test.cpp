@@ -507,7 +507,18 @@ TEST(Program, ErrorLinesAreTheManualPages) {
 #ifdef SHUFFLE_SORT_SANITIZED
     if (texts[f].find("allocate") != std::string::npos) continue;
 #endif
-    if (!no_random.unprovokable.empty() && texts[f].find("random") != std::string::npos) continue;
+    if (!no_random.unprovokable.empty() && texts[f].find("random") != std::string::npos) {
+      // The failure cannot be provoked here, so the line is checked in the
+      // program itself: the message it prints after "shuffle_sort: " and
+      // before the reason is one of its strings.
+      const std::string program = slurp(SHUFFLE_SORT_PROGRAM);
+      const std::string prefix = "shuffle_sort: ";
+      ASSERT_EQ(forms[f].size(), 2u) << texts[f];
+      ASSERT_EQ(forms[f].front().rfind(prefix, 0), 0u) << texts[f];
+      const std::string message = forms[f].front().substr(prefix.size()) + '\0';
+      EXPECT_NE(program.find(message), std::string::npos) << "not in the program: " << texts[f];
+      continue;
+    }
     EXPECT_TRUE(printed[f]) << "never printed: " << texts[f];
   }
 }

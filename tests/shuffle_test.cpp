@@ -73,11 +73,15 @@ void plain_shuffle(It begin, It end, G& g) {
 
 // Drawing ahead must not change which draws are made, in which order, or
 // what is swapped: the result equals the plain loop's, word for word. Up to
-// 256 KiB (32768 longs) the shuffle swaps directly; above, it draws ahead in
-// blocks of 32 steps, so the sizes cover both and every block boundary.
+// shuffle_direct_bytes of longs the shuffle swaps directly; above, it draws
+// ahead in blocks of shuffle_lookahead steps, so the sizes cover both and
+// every block boundary.
 TEST(Shuffling, SameOrderAsThePlainLoop) {
-  for (long n : {0L, 1L, 2L, 3L, 17L, 100L, 32'768L, 32'769L, 32'770L, 32'800L, 32'801L, 32'802L,
-                 100'003L}) {
+  constexpr long direct =
+      static_cast<long>(sequence_algorithms::detail::shuffle_direct_bytes / sizeof(long));
+  constexpr long ahead = static_cast<long>(sequence_algorithms::detail::shuffle_lookahead);
+  for (long n : {0L, 1L, 2L, 3L, 17L, 100L, direct, direct + 1, direct + 2, direct + ahead,
+                 direct + ahead + 1, direct + ahead + 2, 3 * direct + 3}) {
     counting<std::mt19937> g1{std::mt19937(static_cast<std::uint32_t>(n))};
     counting<std::mt19937> g2 = g1;
     auto ours = support::sequence<long>(static_cast<std::size_t>(n));
@@ -134,11 +138,13 @@ TEST(ProcessEngine, IsSeededFromTheRandomDevice) {
 
 // Shuffling with the process's engine type gives the permutation that
 // std::mt19937 with the same seed gives, and leaves the two engines at the
-// same next word, on both paths (drawn directly, and drawn ahead above 256
-// KiB, here 65536 ints) and from any position in the engine's block of 624
-// words.
+// same next word, on both paths (drawn directly up to shuffle_direct_bytes
+// of ints, drawn ahead above) and from any position in the engine's block of
+// 624 words.
 TEST(ProcessEngine, ShufflesAsStdMt19937) {
-  for (long n : {2L, 1000L, 65'536L, 65'537L, 300'001L}) {
+  constexpr long direct =
+      static_cast<long>(sequence_algorithms::detail::shuffle_direct_bytes / sizeof(int));
+  for (long n : {2L, 1000L, direct, direct + 1, 4 * direct + 17}) {
     for (int before : {0, 1, 623, 624, 625}) {
       const auto seed = static_cast<std::uint32_t>(n + before);
       sequence_algorithms::detail::mt19937_engine ours(seed);

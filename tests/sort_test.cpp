@@ -128,42 +128,62 @@ TEST_P(Sorting, RandomRangesWithManyDuplicates) {
   }
 }
 
-// Counts of comparisons that pin down where insertion sort takes over: 32
-// descending elements are one insertion sort, 33 are partitioned first.
-TEST_P(InsertSort, ComparisonsAndStability) {
-  for (int n : {0, 1, 2, 17, 32, 33}) {
-    std::vector<only_less> up(static_cast<std::size_t>(n));
-    for (int i = 0; i < n; ++i) up[static_cast<std::size_t>(i)] = {i, 0};
-    auto down = up;
-    std::reverse(down.begin(), down.end());
-
+// Comparison counts that pin down where insertion sort takes over. Up to
+// insertion_limit elements isort is one insertion sort: n - 1 comparisons
+// on ascending keys and n (n - 1) / 2 on descending ones, where each element
+// travels to the front. One element more and the range is a run, found and
+// finished in linear time, as NearlySortedCostsLinearTime promises; an
+// insertion sort there would take n (n - 1) / 2.
+TEST_P(InsertSort, ComparisonCounts) {
+  constexpr int limit = static_cast<int>(sequence_algorithms::detail::insertion_limit);
+  enum class sort_by { insertion, whole_sort };
+  struct count_case {
+    sort_by sort;
+    int n;
+    bool descending;
+    long long at_most;  // comparisons
+    long long at_least;
+  };
+  const auto exactly = [](sort_by s, int n, bool descending, long long c) {
+    return count_case{s, n, descending, c, c};
+  };
+  const auto ascending_cost = [](int n) { return std::max(n - 1, 0); };
+  const auto descending_cost = [](int n) { return n * (n - 1) / 2; };
+  std::vector<count_case> cases;
+  for (int n : {0, 1, 2, 17, limit, limit + 1}) {
+    cases.push_back(exactly(sort_by::insertion, n, false, ascending_cost(n)));
+    cases.push_back(exactly(sort_by::insertion, n, true, descending_cost(n)));
+  }
+  for (int n : {0, 1, 2, 17, limit}) {
+    cases.push_back(exactly(sort_by::whole_sort, n, false, ascending_cost(n)));
+    cases.push_back(exactly(sort_by::whole_sort, n, true, descending_cost(n)));
+  }
+  for (int n : {limit + 1, limit + 2, 2 * limit}) {
+    cases.push_back({sort_by::whole_sort, n, false, 3LL * n, 0});
+    cases.push_back({sort_by::whole_sort, n, true, 3LL * n, 0});
+  }
+  for (const auto& c : cases) {
+    std::vector<only_less> v(static_cast<std::size_t>(c.n));
+    for (int i = 0; i < c.n; ++i) v[static_cast<std::size_t>(i)] = {c.descending ? c.n - i : i, 0};
     only_less::comparisons = 0;
-    insert_sort(up.begin(), up.end());
-    EXPECT_EQ(only_less::comparisons, std::max(n - 1, 0)) << "ascending " << n;
-
-    only_less::comparisons = 0;
-    insert_sort(down.begin(), down.end());
-    // Each element travels to the front: i comparisons for the element at i.
-    EXPECT_EQ(only_less::comparisons, n * (n - 1) / 2) << "descending " << n;
-    EXPECT_TRUE(std::is_sorted(down.begin(), down.end()));
-
-    std::reverse(down.begin(), down.end());
-    only_less::comparisons = 0;
-    isort(down.begin(), down.end());
-    if (n <= 32) {
-      EXPECT_EQ(only_less::comparisons, n * (n - 1) / 2) << "isort, descending " << n;
+    if (c.sort == sort_by::insertion) {
+      insert_sort(v.begin(), v.end());
     } else {
-      // A descending run is found and reversed: one comparison an element.
-      EXPECT_EQ(only_less::comparisons, n) << "isort, descending " << n;
+      isort(v.begin(), v.end());
     }
+    const std::string what = std::string(c.sort == sort_by::insertion ? "insert_sort" : "isort") +
+                             (c.descending ? ", descending " : ", ascending ") +
+                             std::to_string(c.n);
+    EXPECT_LE(only_less::comparisons, c.at_most) << what;
+    EXPECT_GE(only_less::comparisons, c.at_least) << what;
+    EXPECT_TRUE(std::is_sorted(v.begin(), v.end(), [](const only_less& a, const only_less& b) {
+      return a.key < b.key;
+    })) << what;
   }
-  for (int n : {0, 1}) {
-    std::vector<only_less> v(static_cast<std::size_t>(n), {1, 0});
-    only_less::comparisons = 0;
-    isort(v.begin(), v.end());
-    EXPECT_EQ(only_less::comparisons, 0);
-  }
+}
 
+// Elements with equal keys keep their order through insert_sort.
+TEST_P(InsertSort, KeepsEqualKeysInOrder) {
   std::mt19937 g(3);
   for (int t = 0; t < 500; ++t) {
     std::vector<only_less> v(g() % 40);
@@ -175,6 +195,121 @@ TEST_P(InsertSort, ComparisonsAndStability) {
           return a.key < b.key || (a.key == b.key && a.tag < b.tag);
         });
     ASSERT_TRUE(stable);
+  }
+}
+
+// ------------------------------------------------------------ pivot choice
+
+namespace sad = sequence_algorithms::detail;
+constexpr int insertion_limit = static_cast<int>(sad::insertion_limit);
+
+// The median of three orders its three elements, on every arrangement of
+// three keys, equal keys included: ints on the branch-free path, strings on
+// the one that swaps.
+TEST(PivotChoice, MedianOfThreeOrdersEveryArrangement) {
+  const std::vector<std::vector<int>> multisets{{0, 1, 2}, {0, 0, 1}, {0, 1, 1}, {0, 0, 0}};
+  auto lt = std::less<>{};
+  for (auto keys : multisets) {
+    do {
+      auto sorted_keys = keys;
+      std::sort(sorted_keys.begin(), sorted_keys.end());
+      auto ints = keys;
+      sad::sort3(ints.begin(), ints.begin() + 1, ints.begin() + 2, lt);
+      EXPECT_EQ(ints, sorted_keys);
+      std::vector<std::string> texts;
+      for (int k : keys) texts.push_back(std::to_string(k));
+      sad::sort3(texts.begin(), texts.begin() + 1, texts.begin() + 2, lt);
+      std::vector<int> from_texts;
+      for (const auto& s : texts) from_texts.push_back(std::stoi(s));
+      EXPECT_EQ(from_texts, sorted_keys);
+    } while (std::next_permutation(keys.begin(), keys.end()));
+  }
+}
+
+// The median of medians leaves at least 3 ceil(g / 2) - 1 other elements not
+// greater than it, and as many not less, for g groups of five: on shuffled
+// keys, few distinct ones, and groups laid out so that the bound is tight
+// (half of them five low keys, half three low and two high). Under every
+// kernel set, since the groups are sorted by its insertion.
+TEST(PivotChoice, MedianOfMediansLeavesItsShareOnEachSide) {
+  std::mt19937 g(41);
+  support::for_each_kernel_set([&](auto set) {
+    using K = decltype(set);
+    if (!K::supported()) return;
+    for (int n : {insertion_limit + 1, insertion_limit + 2, 99, 100, 101, 1000, 4099}) {
+      const int groups = n / static_cast<int>(sad::group);
+      const int share = 3 * ((groups + 1) / 2) - 1;
+      std::vector<int> tight;
+      for (int q = 0; q < groups; ++q) {
+        for (int i = 0; i < 5; ++i) tight.push_back(q >= groups / 2 && i >= 3 ? n + q : q);
+      }
+      tight.resize(static_cast<std::size_t>(n), -1);
+      for (int distinct : {0, 3, -1}) {
+        std::vector<int> keys = tight;
+        if (distinct >= 0) {
+          for (int i = 0; i < n; ++i) {
+            keys[static_cast<std::size_t>(i)] = distinct == 0 ? i : i % distinct;
+          }
+          std::shuffle(keys.begin(), keys.end(), g);
+        }
+        auto v = keys;
+        sad::projected_less<sequence_algorithms::less, std::identity> lt{};
+        const std::string what = std::string(K::name) + ", " + std::to_string(n) +
+                                 (distinct < 0 ? " laid out tight" : " shuffled, distinct ") +
+                                 std::to_string(distinct);
+        ASSERT_TRUE(sad::choose_pivot_by_selection<K>(v.begin(), v.end(), lt)) << what;
+        ASSERT_TRUE(std::is_permutation(v.begin(), v.end(), keys.begin(), keys.end())) << what;
+        const int pivot = v.front();
+        const auto not_greater =
+            std::count_if(v.begin() + 1, v.end(), [&](int x) { return x <= pivot; });
+        const auto not_less =
+            std::count_if(v.begin() + 1, v.end(), [&](int x) { return x >= pivot; });
+        EXPECT_GE(not_greater, share) << what;
+        EXPECT_GE(not_less, share) << what;
+      }
+    }
+  });
+}
+
+// Two sorted runs: the element that sorting would put at n / 2 is moved to
+// the front, the rest kept; where the runs do not qualify (the first shorter
+// than a quarter, no second run, a second part out of order), false and the
+// range unchanged.
+TEST(PivotChoice, MedianOfTwoRuns) {
+  std::mt19937 g(43);
+  auto lt = std::less<>{};
+  for (int n : {insertion_limit + 1, 40, 100, 1001}) {
+    for (int first : {n / 4 - 1, n / 4, n / 3, n / 2, n - 1, n}) {
+      for (int distinct : {0, 3}) {
+        for (bool second_in_order : {true, false}) {
+          std::vector<int> v(static_cast<std::size_t>(n));
+          for (int& x : v) x = static_cast<int>(distinct == 0 ? g() % 100'000 : g() % 3);
+          const auto mid = v.begin() + first;
+          std::sort(v.begin(), mid);
+          std::sort(mid, v.end());
+          if (!second_in_order) {
+            if (v.end() - mid < 2 || *mid == v.back()) continue;
+            std::iter_swap(mid, v.end() - 1);
+          }
+          const auto before = v;
+          const std::string what = std::to_string(first) + " then " + std::to_string(n - first) +
+                                   (second_in_order ? "" : " out of order") + ", distinct " +
+                                   std::to_string(distinct);
+          const bool qualifies = first >= n / 4 && first < n && second_in_order;
+          ASSERT_EQ(sad::choose_pivot_of_runs(v.begin(), v.begin() + first, v.end(), lt), qualifies)
+              << what;
+          if (!qualifies) {
+            EXPECT_EQ(v, before) << what;
+            continue;
+          }
+          auto sorted_keys = before;
+          std::sort(sorted_keys.begin(), sorted_keys.end());
+          EXPECT_EQ(v.front(), sorted_keys[static_cast<std::size_t>(n / 2)]) << what;
+          EXPECT_TRUE(std::is_permutation(v.begin(), v.end(), before.begin(), before.end()))
+              << what;
+        }
+      }
+    }
   }
 }
 
@@ -511,33 +646,54 @@ struct record16 {
   float weight;
 };
 
-// Sorts values made from `keys` by `sort` under a comparison that throws on
-// its k-th call, for several k: afterwards the range must hold exactly the
-// elements it held before, whichever path the sort was on, and where
-// nothing was thrown it must be sorted.
-template <class T, class Make, class Key, class Sort>
-void expect_kept_through_throws(const std::vector<int>& keys, Make make, Key key, Sort sort,
-                                const std::string& what) {
+// The element types of the throwing tests, each made from an int key and
+// read back to it.
+template <class T>
+T element_of(int k) {
+  if constexpr (std::same_as<T, std::string>) {
+    return std::to_string(k);
+  } else if constexpr (std::same_as<T, record16>) {
+    return {k, k, 0.5F};
+  } else {
+    return k;
+  }
+}
+int element_key(int x) {
+  return x;
+}
+int element_key(const std::string& x) {
+  return std::stoi(x);
+}
+int element_key(const record16& x) {
+  return x.key;
+}
+
+// Sorts values of type T made from `keys` by `sort` under a comparison that
+// throws on its k-th call, for several k: afterwards the range must hold
+// exactly the elements it held before, whichever path the sort was on, and
+// where nothing was thrown it must be sorted.
+template <class T, class Sort>
+void expect_kept_through_throws(const std::vector<int>& keys, Sort sort, const std::string& what) {
   struct thrown {};
   const auto n = static_cast<long long>(keys.size());
   const long long total = n * 20;
   for (long long k : {1LL, 7LL, n, total / 3, total}) {
     std::vector<T> v;
     v.reserve(keys.size());
-    for (int x : keys) v.push_back(make(x));
+    for (int x : keys) v.push_back(element_of<T>(x));
     long long calls = 0;
     bool threw = false;
     try {
       sort(v, [&](const T& a, const T& b) {
         if (++calls == k) throw thrown{};
-        return key(a) < key(b);
+        return element_key(a) < element_key(b);
       });
     } catch (const thrown&) {
       threw = true;
     }
     std::vector<int> got;
     got.reserve(v.size());
-    for (const T& x : v) got.push_back(key(x));
+    for (const T& x : v) got.push_back(element_key(x));
     if (!threw) {
       ASSERT_TRUE(std::is_sorted(got.begin(), got.end())) << what << ", throwing at " << k;
     }
@@ -569,17 +725,9 @@ TEST_P(Sorting, KeepsEveryElementWhenTheComparisonThrows) {
         };
         const std::string what = std::string(insertion ? "insert_sort" : "isort") + " on " +
                                  name(p) + " of " + std::to_string(n);
-        expect_kept_through_throws<std::string>(
-            keys, [](int x) { return std::to_string(x); },
-            [](const std::string& x) { return std::stoi(x); }, sort, "strings, " + what);
-        expect_kept_through_throws<int>(
-            keys, [](int x) { return x; }, [](int x) { return x; }, sort, "ints, " + what);
-        expect_kept_through_throws<record16>(
-            keys,
-            [](int x) {
-              return record16{x, x, 0.5F};
-            },
-            [](const record16& x) { return x.key; }, sort, "records, " + what);
+        expect_kept_through_throws<std::string>(keys, sort, "strings, " + what);
+        expect_kept_through_throws<int>(keys, sort, "ints, " + what);
+        expect_kept_through_throws<record16>(keys, sort, "records, " + what);
       }
     }
   }
@@ -811,6 +959,39 @@ TEST_P(Sorting, NearlySortedCostsLinearTime) {
   }
 }
 
+// Expects the keys of `v`, in order, to be `keys` as std::sort puts them.
+template <class T>
+void expect_keys_sorted(const std::vector<T>& v, std::vector<int> keys, const std::string& what) {
+  std::sort(keys.begin(), keys.end());
+  ASSERT_EQ(v.size(), keys.size()) << what;
+  const auto differs =
+      std::mismatch(v.begin(), v.end(), keys.begin(), [](const T& x, int k) { return x.key == k; });
+  EXPECT_TRUE(differs.first == v.end())
+      << what << ": key " << differs.first->key << " at " << (differs.first - v.begin())
+      << " where std::sort puts " << *differs.second;
+}
+
+// Keys whose counts halve, the largest key first: n / 2 copies of it, n / 4
+// of the next, and so on. Each pivot's copies go right of it and leave a
+// right part a little shorter than the left, whose pivot is again a copy:
+// gathered in one pass, the whole sort takes about 3.1 comparisons an
+// element; partitioned as if they were new, the copies cost 3.8.
+TEST_P(Sorting, EqualKeysOfAShorterRightPartAreGathered) {
+  const int n = 1 << 20;
+  std::vector<only_less> v;
+  for (int key = 1000, left = n; left > 0; --key) {
+    const int copies = std::max(1, left / 2);
+    v.insert(v.end(), static_cast<std::size_t>(copies), {key, 0});
+    left -= copies;
+  }
+  std::mt19937 g(8);
+  std::shuffle(v.begin(), v.end(), g);
+  only_less::comparisons = 0;
+  isort(v.begin(), v.end());
+  EXPECT_LT(static_cast<double>(only_less::comparisons), 3.4 * n);
+  EXPECT_TRUE(std::is_sorted(v.begin(), v.end()));
+}
+
 // A value that is costly to move: a string, and a counted key.
 struct costly {
   std::string text;
@@ -834,13 +1015,10 @@ TEST_P(Sorting, PatternsOfCostlyValues) {
     for (std::size_t i = 0; i < keys.size(); ++i) v[i] = {std::to_string(keys[i]), keys[i]};
     costly::comparisons = 0;
     isort(v.begin(), v.end());
-    auto sorted_keys = keys;
-    std::sort(sorted_keys.begin(), sorted_keys.end());
-    bool same = true;
-    for (std::size_t i = 0; i < v.size(); ++i) {
-      same = same && v[i].key == sorted_keys[i] && v[i].text == std::to_string(v[i].key);
-    }
-    EXPECT_TRUE(same) << name(p);
+    expect_keys_sorted(v, keys, name(p));
+    EXPECT_TRUE(std::all_of(v.begin(), v.end(), [](const costly& x) {
+      return x.text == std::to_string(x.key);
+    })) << name(p);
     EXPECT_LT(costly::comparisons, 3 * n * std::log2(n)) << name(p);
   }
 }
@@ -879,11 +1057,7 @@ TEST_P(Sorting, LargePatternsOnASmallStack) {
     pthread_join(thread, nullptr);
     pthread_attr_destroy(&attr);
 
-    auto sorted_keys = keys;
-    std::sort(sorted_keys.begin(), sorted_keys.end());
-    bool same = true;
-    for (std::size_t i = 0; i < v.size(); ++i) same = same && v[i].key == sorted_keys[i];
-    EXPECT_TRUE(same) << name(shape);
+    expect_keys_sorted(v, keys, name(shape));
     EXPECT_LT(only_less::comparisons, 3 * n * std::log2(n)) << name(shape);
     EXPECT_LE(sequence_algorithms::detail::sort_depth::deepest, std::log2(n)) << name(shape);
   }

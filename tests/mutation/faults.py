@@ -16,14 +16,14 @@ FAULTS = [
         "edits": [(SORT, "  if (end - begin <= insertion_limit) {\n    insert_all<K>(begin, end, lt);\n    return;",
                    "  if (end - begin < insertion_limit) {\n    insert_all<K>(begin, end, lt);\n    return;"),
                   (SORT, "    if (n <= insertion_limit) {\n      // A short range", "    if (n < insertion_limit) {\n      // A short range")],
-        "caught_by": ["InsertSort.ComparisonsAndStability"],
+        "caught_by": ["InsertSort.ComparisonCounts"],
     },
     {
         "name": "sort: ranges of 33 handed to insertion",
         "edits": [(SORT, "  if (end - begin <= insertion_limit) {\n    insert_all<K>(begin, end, lt);\n    return;",
                    "  if (end - begin <= insertion_limit + 1) {\n    insert_all<K>(begin, end, lt);\n    return;"),
                   (SORT, "    if (n <= insertion_limit) {\n      // A short range", "    if (n <= insertion_limit + 1) {\n      // A short range")],
-        "caught_by": ["InsertSort.ComparisonsAndStability"],
+        "caught_by": ["InsertSort.ComparisonCounts"],
     },
     {
         "name": "sort: an insertion limit that the vector leaves cannot hold",
@@ -35,6 +35,28 @@ FAULTS = [
         "edits": [(SORT, "if (!state.leftmost && !lt(*(begin - 1), *begin)) {",
                    "if (false && !state.leftmost && !lt(*(begin - 1), *begin)) {")],
         "caught_by": ["Sorting.EqualKeysCostLinearTime"],
+    },
+    {
+        "name": "sort: the median of three leaves its first pair unordered after the second",
+        "edits": [(SORT, "  sort2(b, c, lt);\n  sort2(a, b, lt);\n}", "  sort2(b, c, lt);\n}")],
+        "caught_by": ["PivotChoice.MedianOfThreeOrdersEveryArrangement"],
+    },
+    {
+        "name": "sort: the median of medians built from each group's fourth element",
+        "edits": [(SORT, "    std::ranges::iter_swap(begin + g, q + group / 2);",
+                   "    std::ranges::iter_swap(begin + g, q + group / 2 + 1);")],
+        "caught_by": ["PivotChoice.MedianOfMediansLeavesItsShareOnEachSide"],
+    },
+    {
+        "name": "sort: the median of two runs taken where the second part is not a run",
+        "edits": [(SORT, "if (mid - begin < n / 4 || mid == end || run_end(mid, end, lt) != end) return false;",
+                   "if (mid - begin < n / 4 || mid == end) return false;")],
+        "caught_by": ["PivotChoice.MedianOfTwoRuns"],
+    },
+    {
+        "name": "sort: equal keys of a shorter right part not gathered",
+        "edits": [(SORT, "const range_state right{.leftmost = false,", "const range_state right{.leftmost = true,")],
+        "caught_by": ["Sorting.EqualKeysOfAShorterRightPartAreGathered"],
     },
     {
         "name": "sort: recursion into the longer part",
@@ -165,6 +187,26 @@ FAULTS = [
         "name": "listing: the stream path breaks lines at a width of 0",
         "edits": [(LISTING, "    if (--left == 0) {", "    if (--left <= 0) {")],
         "caught_by": ["Displaying.LayoutTable"],
+    },
+    {
+        "name": "listing: a field width ignored on the integer path",
+        "edits": [(LISTING, "|| out.width() != 0) {", ") {")],
+        "caught_by": ["Displaying.HonoursAndResetsTheFieldWidth"],
+    },
+    {
+        "name": "listing: the integer path goes on after a failed write",
+        "edits": [(LISTING, "      if (!out.write(buf, pos - buf)) return;", "      out.write(buf, pos - buf);")],
+        "caught_by": ["Displaying.StopsReadingSoonAfterAFailedWrite"],
+    },
+    {
+        "name": "listing: the stream path goes on after a failed write",
+        "edits": [(LISTING, "  for (; begin != end && out; ++begin) {", "  for (; begin != end; ++begin) {")],
+        "caught_by": ["Displaying.StopsReadingSoonAfterAFailedWrite"],
+    },
+    {
+        "name": "program: the random source's failure reported in other words than the manual's",
+        "edits": [(MAIN, '"cannot read the system random source: "', '"cannot read the random source: "')],
+        "caught_by": ["Program.ErrorLinesAreTheManualPages"],
     },
     {
         "name": "sort: a sorted range with a short unsorted tail is partitioned",
