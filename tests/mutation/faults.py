@@ -38,8 +38,8 @@ FAULTS = [
     },
     {
         "name": "sort: recursion into the longer part",
-        "edits": [(SORT, "    if (s - begin < end - rest) {\n      state.no_order = sort_range(begin, s, lt, state);",
-                   "    if (s - begin > end - rest) {\n      state.no_order = sort_range(begin, s, lt, state);")],
+        "edits": [(SORT, "    if (s - begin < end - rest) {\n      state.no_order = sort_range<K>(begin, s, lt, state);",
+                   "    if (s - begin > end - rest) {\n      state.no_order = sort_range<K>(begin, s, lt, state);")],
         "caught_by": ["Sorting.RecursionDepthStaysLogarithmic", "Sorting.LargePatternsOnASmallStack"],
     },
     {
@@ -51,14 +51,14 @@ FAULTS = [
         "name": "sort: the raw comparison result counted as an index step",
         "edits": [(SORT, "      left += goes_left(first[i]) ? 1 : 0;", "      left += static_cast<D>(goes_left(first[i]));"),
                   (SORT, "  left += goes_left(first[left]) ? 1 : 0;", "  left += static_cast<D>(goes_left(first[left]));"),
-                  (SORT, "  bool operator()(A&& a, B&& b) const\n      noexcept(", "  decltype(auto) operator()(A&& a, B&& b) const\n      noexcept("),
+                  (SORT, "  constexpr bool operator()(A&& a, B&& b) const\n      noexcept(", "  constexpr decltype(auto) operator()(A&& a, B&& b) const\n      noexcept("),
                   (SORT, "    return static_cast<bool>(std::invoke(comp, std::invoke(proj, std::forward<A>(a)),", "    return (std::invoke(comp, std::invoke(proj, std::forward<A>(a)),")],
         "caught_by": ["ElementTypes.SortedLikeStdSort<(anonymous namespace)::int_less>"],
     },
     {
         "name": "sort: insertion holds its element without putting it back on a throw",
-        "edits": [(SORT, "  ~held_element() { *hole = std::move(value); }",
-                   "  ~held_element() { if (std::uncaught_exceptions() == 0) *hole = std::move(value); }")],
+        "edits": [(SORT, "  constexpr ~held_element() { *hole = std::move(value); }",
+                   "  constexpr ~held_element() { if (std::uncaught_exceptions() == 0) *hole = std::move(value); }")],
         "caught_by": ["Sorting.KeepsEveryElementWhenTheComparisonThrows"],
     },
     {
@@ -97,8 +97,8 @@ FAULTS = [
     },
     {
         "name": "sort: the vector path taken for any comparison of integer keys",
-        "edits": [(SORT, "vector_keys<It>&&\n    plain_less<Comp, std::iter_value_t<It>>&& K::template takes",
-                   "vector_keys<It>&& K::template takes")],
+        "edits": [(SORT, "    vector_keys<It> &&\n    plain_less<Comp, std::iter_value_t<It>> &&\n",
+                   "    vector_keys<It> &&\n")],
         "caught_by": ["Sorting.EveryFormSortsByItsOwnComparison"],
     },
     {
