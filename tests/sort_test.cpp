@@ -906,7 +906,14 @@ std::uintptr_t stack_per_level(Comp comp) {
   detail::projected_less<Comp, std::identity> lt{comp, {}};
   const auto used_on = [&](int n) {
     const auto keys = pattern("shuffled", n, g);
-    std::vector<T> v(keys.begin(), keys.end());
+    std::vector<T> v;
+    for (const int key : keys) {
+      if constexpr (std::is_same_v<T, int>) {
+        v.push_back(key);
+      } else {
+        v.push_back({key, 0});
+      }
+    }
     return stack_used_by([&] {
       detail::sort_range<detail::scalar_kernels>(
           v.begin(), v.end(), lt,
