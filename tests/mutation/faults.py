@@ -58,7 +58,7 @@ FAULTS = [
     {
         "name": "sort: insertion holds its element without putting it back on a throw",
         "edits": [(SORT, "  constexpr ~held_element() { *hole = std::move(value); }",
-                   "  constexpr ~held_element() { if (std::uncaught_exceptions() == 0) *hole = std::move(value); }")],
+                   "  constexpr ~held_element() {\n    if (std::is_constant_evaluated() || std::uncaught_exceptions() == 0) *hole = std::move(value);\n  }")],
         "caught_by": ["Sorting.KeepsEveryElementWhenTheComparisonThrows"],
     },
     {
