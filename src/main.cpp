@@ -23,9 +23,9 @@ namespace {
 constexpr std::int32_t default_count = 128;
 constexpr int values_per_line = 16;
 
-// Standard output's buffer. The C library's own is one block of the
-// device's size, small on a pipe or /dev/null, and with it the write system
-// calls showed plainly in a long listing's time; with this one they do not.
+// Standard output's buffer, larger than the C library's own (one block of
+// the device's size, small on a pipe), so that a long listing takes few
+// write system calls.
 char output_buffer[std::size_t{64} * 1024];
 
 // Exit statuses besides 0.

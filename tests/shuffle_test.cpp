@@ -40,7 +40,7 @@ std::atomic<long> allocations{0};
 namespace {
 
 using sequence_algorithms::shuffling;
-using sequence_algorithms::detail::bounded;
+using sequence_algorithms::detail::bounded_draw;
 
 // Counts the words drawn from an engine.
 template <class Engine>
@@ -68,7 +68,7 @@ struct constant_word {
 // The textbook loop over the same bounded draw: Fisher-Yates from the back.
 template <class It, class G>
 void plain_shuffle(It begin, It end, G& g) {
-  for (auto k = end - begin - 1; k > 0; --k) std::iter_swap(begin + bounded(g, k), begin + k);
+  for (auto k = end - begin - 1; k > 0; --k) std::iter_swap(begin + bounded_draw(g, k), begin + k);
 }
 
 // Drawing ahead must not change which draws are made, in which order, or
@@ -212,14 +212,15 @@ TEST(BoundedDraw, RedrawsExactlyTheSurplusWords) {
     };
 
     scripted g{{redrawn, 0u, kept}};
-    EXPECT_EQ(bounded(g, bound), value_of(kept)) << "bound " << bound;
+    EXPECT_EQ(bounded_draw(g, bound), value_of(kept)) << "bound " << bound;
     EXPECT_EQ(g.taken, 3u) << "bound " << bound;
     scripted h{{kept}};
-    EXPECT_EQ(bounded(h, bound), value_of(kept)) << "bound " << bound;
+    EXPECT_EQ(bounded_draw(h, bound), value_of(kept)) << "bound " << bound;
     EXPECT_EQ(h.taken, 1u) << "bound " << bound;
     if (bound <= INT32_MAX) {  // the same in a 32-bit difference type
       scripted i{{redrawn, kept}};
-      EXPECT_EQ(bounded(i, static_cast<std::int32_t>(bound)), value_of(kept)) << "bound " << bound;
+      EXPECT_EQ(bounded_draw(i, static_cast<std::int32_t>(bound)), value_of(kept))
+          << "bound " << bound;
       EXPECT_EQ(i.taken, 2u) << "bound " << bound;
     }
   }
@@ -227,7 +228,7 @@ TEST(BoundedDraw, RedrawsExactlyTheSurplusWords) {
   // above the bound: one above it is redrawn, the bound itself kept.
   const std::int64_t wide = (std::int64_t{1} << 33) + 5;
   scripted g{{2u, 6u, 2u, 5u}};
-  EXPECT_EQ(bounded(g, wide), wide);
+  EXPECT_EQ(bounded_draw(g, wide), wide);
   EXPECT_EQ(g.taken, 4u);
 }
 
@@ -293,7 +294,7 @@ TEST(Shuffling, DrawsAreUniformForEveryBoundWidth) {
     std::vector<int> counts(static_cast<std::size_t>(bound) + 1);
     const int per_value = 20'000;
     for (int i = 0; i < per_value * (bound + 1); ++i) {
-      const int r = bounded(g, bound);
+      const int r = bounded_draw(g, bound);
       ASSERT_GE(r, 0);
       ASSERT_LE(r, bound);
       ++counts[static_cast<std::size_t>(r)];
@@ -310,14 +311,14 @@ TEST(Shuffling, DrawsAreUniformForEveryBoundWidth) {
   for (int engine = 0; engine < 2; ++engine) {
     std::int64_t top = 0;
     for (int i = 0; i < 10'000; ++i) {
-      const std::int64_t r = engine == 0 ? bounded(g, wide) : bounded(g64, wide);
+      const std::int64_t r = engine == 0 ? bounded_draw(g, wide) : bounded_draw(g64, wide);
       ASSERT_GE(r, 0);
       ASSERT_LE(r, wide);
       top = std::max(top, r);
     }
     EXPECT_GT(top, wide - wide / 100);
   }
-  EXPECT_GE(bounded(g, std::int64_t{INT64_MAX}), 0);
+  EXPECT_GE(bounded_draw(g, std::int64_t{INT64_MAX}), 0);
 }
 
 // Iterator kinds, element types and engines other than the program's own.

@@ -237,7 +237,7 @@ TEST(PivotChoice, MedianOfMediansLeavesItsShareOnEachSide) {
     using K = decltype(set);
     if (!K::supported()) return;
     for (int n : {insertion_limit + 1, insertion_limit + 2, 99, 100, 101, 1000, 4099}) {
-      const int groups = n / static_cast<int>(sad::group);
+      const int groups = n / static_cast<int>(sad::selection_group);
       const int share = 3 * ((groups + 1) / 2) - 1;
       std::vector<int> tight;
       for (int q = 0; q < groups; ++q) {
@@ -1023,13 +1023,88 @@ TEST_P(Sorting, PatternsOfCostlyValues) {
   }
 }
 
+// The stack a sort uses, measured from outside it: its comparison records
+// the lowest frame address it is called at, and the sort used the stack
+// between that address and the frame of the function that called it.
+struct stack_probe {
+  static inline thread_local std::uintptr_t lowest = 0;
+  [[gnu::noinline]] static void record() {
+    const auto here = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+    lowest = std::min(lowest, here);
+  }
+};
+
+// Calls sort() and returns the bytes of stack below this function's frame
+// that the comparisons it made were called at.
+template <class F>
+[[gnu::noinline]] std::uintptr_t stack_used_by(const F& sort) {
+  const auto top = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+  stack_probe::lowest = top;
+  sort();
+  return top - stack_probe::lowest;
+}
+
+// `<` on ints, recording the stack it is called at.
+const auto probed_less = [](int a, int b) {
+  stack_probe::record();
+  return a < b;
+};
+
+// The stack one frame of the sort's loop takes for elements of type T under
+// comp: on insertion_limit + 1 shuffled elements the loop partitions once,
+// leaving two parts it only inserts, and sorts one of them in a frame of
+// its own; on insertion_limit elements it only inserts.
+template <class T, class Comp>
+std::uintptr_t stack_per_level(Comp comp) {
+  namespace detail = sequence_algorithms::detail;
+  const int limit = static_cast<int>(detail::insertion_limit);
+  std::mt19937 g(5);
+  detail::projected_less<Comp, std::identity> lt{comp, {}};
+  const auto used_on = [&](int n) {
+    const auto keys = support::input(pattern::shuffled, n, g);
+    std::vector<T> v;
+    for (const int key : keys) {
+      if constexpr (std::is_same_v<T, int>) {
+        v.push_back(key);
+      } else {
+        v.push_back({key, 0});
+      }
+    }
+    return stack_used_by([&] {
+      detail::sort_range<detail::scalar_kernels>(
+          v.begin(), v.end(), lt,
+          {.leftmost = true, .slow_progress = false, .from_runs = false, .no_order = false});
+    });
+  };
+  const std::uintptr_t one_frame = used_on(limit);
+  const std::uintptr_t two_frames = used_on(limit + 1);
+  EXPECT_GT(two_frames, one_frame) << "no comparison a frame deeper";
+  return two_frames - one_frame;
+}
+
+// The most stack a sort of n elements may take if it opens at most log2(n)
+// frames of its loop: what it takes on insertion_limit elements, which it
+// only inserts, and a frame per level. Below the deepest frame lies an
+// insertion; a partition lies only below a frame that has one more below
+// it. sort(keys) sorts keys by comp.
+template <class T, class Comp, class Sort>
+double stack_bound(int n, Comp comp, const Sort& sort) {
+  std::mt19937 g(5);
+  auto leaf = support::input(pattern::shuffled,
+                             static_cast<int>(sequence_algorithms::detail::insertion_limit), g);
+  const auto base = static_cast<double>(stack_used_by([&] { sort(leaf); }));
+  return base + static_cast<double>(stack_per_level<T>(comp)) * std::log2(n);
+}
+
 // A quarter of a million elements of each pattern, sorted on a thread with
-// a 256 KiB stack. The instrumented build counts sort_range's open frames: recursing
-// into the shorter part keeps them below log2(n). The comparison count
+// a 256 KiB stack. The stack its comparisons reach stays within log2(n)
+// levels: the sort recurses into the shorter part. The comparison count
 // shows no pattern goes quadratic.
 TEST_P(Sorting, LargePatternsOnASmallStack) {
   struct job {
     std::vector<only_less>* v;
+    std::uintptr_t stack;
+    double bound;
   };
   std::mt19937 g(17);
   const int n = 1 << 18;
@@ -1038,9 +1113,8 @@ TEST_P(Sorting, LargePatternsOnASmallStack) {
     std::vector<only_less> v(keys.size());
     for (std::size_t i = 0; i < keys.size(); ++i) v[i] = {keys[i], 0};
     only_less::comparisons = 0;
-    sequence_algorithms::detail::sort_depth::deepest = 0;
 
-    job j{&v};
+    job j{&v, 0, 0};
     pthread_attr_t attr;
     pthread_attr_init(&attr);
     pthread_attr_setstacksize(&attr, std::size_t{256} * 1024);
@@ -1048,8 +1122,19 @@ TEST_P(Sorting, LargePatternsOnASmallStack) {
     ASSERT_EQ(pthread_create(
                   &thread, &attr,
                   [](void* p) -> void* {
-                    auto* vec = static_cast<job*>(p)->v;
-                    isort(vec->begin(), vec->end());
+                    auto* jp = static_cast<job*>(p);
+                    const auto probed = [](const only_less& a, const only_less& b) {
+                      stack_probe::record();
+                      return a < b;
+                    };
+                    const auto sort = [&](auto& r) { isort(r.begin(), r.end(), probed); };
+                    jp->bound = stack_bound<only_less>(
+                        static_cast<int>(jp->v->size()), probed, [&](auto& small) {
+                          std::vector<only_less> w(small.size());
+                          for (std::size_t i = 0; i < small.size(); ++i) w[i] = {small[i], 0};
+                          sort(w);
+                        });
+                    jp->stack = stack_used_by([&] { sort(*jp->v); });
                     return nullptr;
                   },
                   &j),
@@ -1059,7 +1144,7 @@ TEST_P(Sorting, LargePatternsOnASmallStack) {
 
     expect_keys_sorted(v, keys, name(shape));
     EXPECT_LT(only_less::comparisons, 3 * n * std::log2(n)) << name(shape);
-    EXPECT_LE(sequence_algorithms::detail::sort_depth::deepest, std::log2(n)) << name(shape);
+    EXPECT_LE(static_cast<double>(j.stack), j.bound) << name(shape);
   }
 }
 
@@ -1067,17 +1152,27 @@ TEST_P(Sorting, LargePatternsOnASmallStack) {
 TEST_P(Sorting, RecursionDepthStaysLogarithmic) {
   std::mt19937 g(21);
   const int n = 1 << 16;
+  const double bound = stack_bound<int>(n, probed_less, [](auto& v) { isort(v, probed_less); });
   for (const pattern p : {pattern::organ_pipe, pattern::shuffled, pattern::sawtooth}) {
     auto v = support::input(p, n, g);
-    sequence_algorithms::detail::sort_depth::deepest = 0;
-    isort(v);
-    EXPECT_LE(sequence_algorithms::detail::sort_depth::deepest, std::log2(n)) << name(p);
+    const auto used = stack_used_by([&] { isort(v, probed_less); });
+    EXPECT_LE(static_cast<double>(used), bound) << name(p);
   }
+  // The adversary's comparison, recording its stack; without an adversary,
+  // `<`, for measuring the same instantiation of the sort on small ranges.
+  struct adversary_less {
+    adversary* a;
+    bool operator()(int x, int y) const noexcept {
+      stack_probe::record();
+      return a != nullptr ? a->less(x, y) : x < y;
+    }
+  };
+  const double adversary_bound = stack_bound<int>(
+      n, adversary_less{nullptr}, [](auto& v) { isort(v, adversary_less{nullptr}); });
   adversary a(static_cast<std::size_t>(n));
   auto items = support::sequence<int>(static_cast<std::size_t>(n), 0);
-  sequence_algorithms::detail::sort_depth::deepest = 0;
-  isort(items, [&a](int x, int y) noexcept { return a.less(x, y); });
-  EXPECT_LE(sequence_algorithms::detail::sort_depth::deepest, std::log2(n)) << "adversary";
+  const auto used = stack_used_by([&] { isort(items, adversary_less{&a}); });
+  EXPECT_LE(static_cast<double>(used), adversary_bound) << "adversary";
 }
 
 }  // namespace

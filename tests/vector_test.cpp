@@ -107,9 +107,9 @@ void expect_partitions(const std::vector<T>& keys, T pivot, bool equal_left,
                       [&](T k) { return equal_left ? !(pivot < k) : k < pivot; });
   for (bool runs : {false, true}) {
     std::ptrdiff_t l = -1;
-    bool swapped = false;
+    bool moved = false;
     const auto result = run_guarded(keys, [&](T* a, std::ptrdiff_t n) {
-      l = runs ? K::partition_runs(a, n, pivot, equal_left, swapped)
+      l = runs ? K::partition_runs(a, n, pivot, equal_left, moved)
                : K::partition(a, n, pivot, equal_left);
     });
     const std::string how =
@@ -120,7 +120,7 @@ void expect_partitions(const std::vector<T>& keys, T pivot, bool equal_left,
     ASSERT_EQ(sorted(std::vector<T>(split, result.end())), sorted(right)) << how << ", right";
     // The partition for runs moves nothing that is on its side already.
     if (runs) {
-      ASSERT_EQ(swapped, result != keys) << how;
+      ASSERT_EQ(moved, result != keys) << how;
     }
   }
 }

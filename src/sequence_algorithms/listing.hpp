@@ -111,9 +111,8 @@ inline std::uint64_t digits8(std::uint32_t v) {
 // A value taken apart for write_decimal: its sign, its magnitude and, when
 // that is below word_limit, its digits. Taking a value apart reads the
 // tables and stores nothing, so the listing can do it one value ahead.
-// to_decimal and write_decimal are declared inline: GCC gives a function
-// template that is not a smaller inlining budget, and left them as calls
-// through memory, several times slower.
+// to_decimal and write_decimal are declared inline, so that they are
+// inlined into the listing's loop and their results stay in registers.
 template <class U>
 struct decimal {
   U magnitude;
@@ -208,9 +207,8 @@ static_assert(round_room <= static_cast<std::ptrdiff_t>(stack_buffer_size));
 // stream. Each round takes at most list_batch values and never crosses a
 // line end, so a value is followed by a space and only the round's last
 // one may need a line feed instead. Values are read straight from the
-// range: staging a round in a local array first made the reloads from it
-// wait on the stores of text before them in Clang's code, several times
-// slower there.
+// range, not staged in a local array, whose reloads would wait on the
+// stores of text before them.
 template <class It>
 void list_integers(std::ostream& out, It begin, It end, std::int64_t width) {
   using T = std::iter_value_t<It>;
@@ -226,10 +224,8 @@ void list_integers(std::ostream& out, It begin, It end, std::int64_t width) {
       pos = buf;
     }
     // Each value is taken apart before the text of the one before it is
-    // stored. Taken apart after that store, its table reads were held back
-    // behind it, and the store's place waits on the length of the value
-    // before: the values went through one at a time instead of overlapping,
-    // markedly slower on both compilers.
+    // stored, so that its table reads need not wait behind that store and
+    // the values overlap instead of going through one at a time.
     constexpr bool sized = std::sized_sentinel_for<It, It>;
     if constexpr (sized) {
       if (end - begin < n) n = static_cast<std::ptrdiff_t>(end - begin);

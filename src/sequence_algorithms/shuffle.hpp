@@ -24,10 +24,9 @@ namespace sequence_algorithms {
 // generator", 1998), with the standard's parameters and its seeding from one
 // 32-bit value: word for word the output of std::mt19937 seeded alike. The
 // threads' engine is this one, not std::mt19937, for its twist: the
-// standard libraries twist in a loop that branches on each word's low bit
-// (libstdc++ on 64-bit words, as GCC compiles it), a random bit and so a
-// mispredicted branch half the time. Here the twist has no branch and
-// vectorises. It matters on a large range, where no swap is issued while
+// standard libraries may twist in a loop that branches on each word's low
+// bit, a random bit and so a mispredicted branch half the time. Here the
+// twist has no branch and vectorises. It matters on a large range, where no swap is issued while
 // the engine twists, so the twist's time adds in full to the swaps' memory
 // stalls.
 struct mt19937_engine {
@@ -112,7 +111,7 @@ concept word_generator = std::uniform_random_bit_generator<G> && whole_words<G>;
 // value has the same probability whatever the bound, and the draw is done
 // in D so that bounds past 32 bits stay exact.
 template <std::signed_integral D, std::uniform_random_bit_generator G>
-D bounded(G& g, D bound) {
+D bounded_draw(G& g, D bound) {
   assert(bound >= 0);
   using U = std::make_unsigned_t<D>;
   const auto ubound = static_cast<U>(bound);
@@ -187,7 +186,7 @@ void shuffle_ahead(It begin, std::iter_difference_t<It> n, G& g) {
     const D after = k - cur_count;  // the first step of the next block
     const D next_count = std::min(ahead, after);
     for (D j = 0; j < next_count; ++j) {
-      next[j] = bounded(g, after - j);
+      next[j] = bounded_draw(g, after - j);
       prefetch(begin + next[j]);
     }
     for (D j = 0; j < cur_count; ++j) std::ranges::iter_swap(begin + cur[j], begin + (k - j));
@@ -233,7 +232,7 @@ struct shuffling_fn {
     const D n = end - begin;
     if (n < 2) return end;
     if (static_cast<std::size_t>(n) <= shuffle_direct_bytes / sizeof(std::iter_value_t<It>)) {
-      for (D k = n - 1; k > 0; --k) std::ranges::iter_swap(begin + bounded(g, k), begin + k);
+      for (D k = n - 1; k > 0; --k) std::ranges::iter_swap(begin + bounded_draw(g, k), begin + k);
       return end;
     }
     shuffle_ahead(begin, n, g);

@@ -116,13 +116,16 @@ using key_of = std::remove_cvref_t<std::invoke_result_t<Proj&, const T&>>;
 // Keys that a partition may project from its pivot once and hold by value.
 // Through a member pointer, an offset known only at run time, the pivot's
 // key would otherwise be read back from memory at every comparison.
+// clang-format off
 template <class Lt, class T>
 inline constexpr bool held_key = false;
 template <class Comp, class Proj, class T>
-requires(!std::same_as<Proj, std::identity>) inline constexpr bool held_key<
-    projected_less<Comp, Proj>, T> = std::is_trivially_copyable_v<key_of<Proj, T>> &&
-                                     std::is_copy_constructible_v<key_of<Proj, T>> &&
-                                     sizeof(key_of<Proj, T>) <= 2 * sizeof(void*);
+  requires(!std::same_as<Proj, std::identity>)
+inline constexpr bool held_key<projected_less<Comp, Proj>, T> =
+    std::is_trivially_copyable_v<key_of<Proj, T>> &&
+    std::is_copy_constructible_v<key_of<Proj, T>> &&
+    sizeof(key_of<Proj, T>) <= 2 * sizeof(void*);
+// clang-format on
 
 // A predicate that tells whether an element goes left of the pivot, a copy
 // of a small trivially copied element: v < pivot, or !(pivot < v) if
@@ -162,11 +165,15 @@ concept vector_keys =
 // Ranges that kernel set K may partition and insertion-sort in place of the
 // scalar code: contiguous integer keys that K takes, unprojected, under `<`.
 // On such keys equal values cannot be told apart, so the result is the same.
+// clang-format off
 template <class K, class It, class Lt>
 inline constexpr bool vector_path = false;
 template <class K, class It, class Comp>
-inline constexpr bool vector_path<K, It, projected_less<Comp, std::identity>> = vector_keys<It>&&
-    plain_less<Comp, std::iter_value_t<It>>&& K::template takes<std::iter_value_t<It>>;
+inline constexpr bool vector_path<K, It, projected_less<Comp, std::identity>> =
+    vector_keys<It> &&
+    plain_less<Comp, std::iter_value_t<It>> &&
+    K::template takes<std::iter_value_t<It>>;
+// clang-format on
 
 // Comparisons that order integer keys exactly as `>` does.
 template <class Comp, class T>
@@ -185,10 +192,13 @@ constexpr void complement(T* a, std::ptrdiff_t n) {
 
 // IEEE 754 binary32 and binary64 keys, and the unsigned integers of their
 // width.
+// clang-format off
 template <class T>
-concept float_key = (std::same_as<T, float> ||
-                     std::same_as<T, double>)&&std::numeric_limits<T>::is_iec559
-                    && (sizeof(T) == 4 || sizeof(T) == 8);
+concept float_key =
+    (std::same_as<T, float> || std::same_as<T, double>) &&
+    std::numeric_limits<T>::is_iec559 &&
+    (sizeof(T) == 4 || sizeof(T) == 8);
+// clang-format on
 template <class T>
 using float_bits = std::conditional_t<sizeof(T) == 4, std::uint32_t, std::uint64_t>;
 
@@ -258,9 +268,12 @@ concept kernel_form =
 // Elements whose moves cannot throw: a value held in a local can be put back
 // from a destructor, so insertion and the block partition move elements
 // through a hole.
+// clang-format off
 template <class It>
-inline constexpr bool nothrow_moves = std::is_nothrow_move_constructible_v<std::iter_value_t<It>>&&
+inline constexpr bool nothrow_moves =
+    std::is_nothrow_move_constructible_v<std::iter_value_t<It>> &&
     std::is_nothrow_move_assignable_v<std::iter_value_t<It>>;
+// clang-format on
 
 // Elements that the branch-free partitions may copy aside and compare as
 // copies: trivially copied and small. A comparison that throws loses none of
@@ -302,12 +315,12 @@ struct held_element {
 
 // Sorts [begin, end) by straight insertion, given [begin, first) sorted.
 // Returns false, and stops after the element in hand, once more than
-// `budget` elements have moved: the range is then sorted up to that
-// element. Stable, and it reads nothing outside the range.
-template <bool bounded, class It, class Lt>
+// `budget` elements have moved, if `with_budget`: the range is then sorted
+// up to that element. Stable, and it reads nothing outside the range.
+template <bool with_budget, class It, class Lt>
 constexpr bool insert_tail(It begin, It first, It end, Lt& lt, std::iter_difference_t<It> budget) {
   using D = std::iter_difference_t<It>;
-  D moved = 0;
+  D shifted = 0;
   for (It i = first; i != end; ++i) {
     if (!lt(*i, *(i - 1))) continue;
     It j = i;
@@ -334,16 +347,16 @@ constexpr bool insert_tail(It begin, It first, It end, Lt& lt, std::iter_differe
         --j;
       } while (j != begin && lt(*j, *(j - 1)));
     }
-    if constexpr (bounded) {
-      moved += i - j;
-      if (moved > budget) return i + 1 == end;
+    if constexpr (with_budget) {
+      shifted += i - j;
+      if (shifted > budget) return i + 1 == end;
     }
   }
   return true;
 }
 
-// The direction run_end follows.
-inline constexpr bool descending = true;
+// run_end's argument for a non-increasing run.
+inline constexpr bool descending_run = true;
 
 // Returns the end of the non-decreasing (or, if `down`, non-increasing) run
 // that starts at begin, begin < end.
@@ -486,7 +499,7 @@ constexpr It finish_presorted(It begin, It end, Lt& lt) {
   const auto few = n / unbalanced_ratio;
   const It i = run_end(begin, end, lt);
   if (i == end) return end;
-  if (i == begin + 1 && run_end(begin, end, lt, descending) == end) {
+  if (i == begin + 1 && run_end(begin, end, lt, descending_run) == end) {
     std::ranges::reverse(begin, end);
     return end;
   }
@@ -544,12 +557,12 @@ constexpr std::iter_difference_t<It> partition_branch_free(It first, It last, Pr
 // middle and only misplaced pairs are swapped, so the order within each side
 // survives where nothing had to move. Its branches follow the data: it is
 // fast where the data has runs and slow where it has none. Moves elements by
-// swaps alone. Returns how many went left; `swapped` tells whether any moved.
+// swaps alone. Returns how many went left, and whether any element moved.
 template <class It, class Pred>
-constexpr std::iter_difference_t<It> partition_two_cursor(It first, It last, Pred goes_left,
-                                                          bool& swapped) {
+constexpr partitioned<std::iter_difference_t<It>> partition_two_cursor(It first, It last,
+                                                                       Pred goes_left) {
   const It start = first;
-  bool moved = false;  // kept local: a store through `swapped` each step is slower
+  bool moved = false;
   for (;;) {
     while (first != last && goes_left(*first)) ++first;
     if (first == last) break;
@@ -561,8 +574,7 @@ constexpr std::iter_difference_t<It> partition_two_cursor(It first, It last, Pre
     moved = true;
     ++first;
   }
-  swapped = moved;
-  return first - start;
+  return {.left = first - start, .moved = moved};
 }
 
 // Elements the block partition compares before it moves any: below 256, so
@@ -786,40 +798,51 @@ enum class data_shape { shuffled, in_runs };
 
 // Partitions [first, last) by `goes_left` with the partition that suits the
 // element type and the data; returns how many went left: they end in
-// [first, first + l), the others after them. `untouched` tells whether the
+// [first, first + l), the others after them, and `moved`, false if the
 // range was already partitioned, which only the two-cursor partition can
 // see. Trivially copied values of at most a word are copied through a hole
 // or both ways (fulcrum); for larger ones, whose copies cost more than the
 // offsets, and for other values whose moves cannot throw, blocks; the rest
 // go by swaps.
 template <class It, class Pred>
-constexpr std::iter_difference_t<It> choose_and_partition(It first, It last, Pred goes_left,
-                                                          data_shape shape, bool& untouched) {
+constexpr partitioned<std::iter_difference_t<It>> choose_and_partition(It first, It last,
+                                                                       Pred goes_left,
+                                                                       data_shape shape) {
   if (shape == data_shape::shuffled) {
     if constexpr (branch_free_value<It> && sizeof(std::iter_value_t<It>) <= sizeof(void*)) {
-      untouched = false;
       if constexpr (std::contiguous_iterator<It>) {
         if (last - first >= 2 * fulcrum_edge) {
-          return partition_fulcrum(std::to_address(first), last - first, goes_left);
+          return {.left = partition_fulcrum(std::to_address(first), last - first, goes_left),
+                  .moved = true};
         }
       }
-      return partition_branch_free(first, last, goes_left);
+      return {.left = partition_branch_free(first, last, goes_left), .moved = true};
     } else if constexpr (nothrow_moves<It>) {
-      untouched = false;
-      return partition_blocks(first, last, goes_left);
+      return {.left = partition_blocks(first, last, goes_left), .moved = true};
     }
   }
-  bool swapped = false;
-  const auto l = partition_two_cursor(first, last, goes_left, swapped);
-  untouched = !swapped;
-  return l;
+  return partition_two_cursor(first, last, goes_left);
 }
 
-// Where partition_right put the pivot, and whether nothing else moved.
+// Partitions the keys [first, first + n) by kernel set K as
+// choose_and_partition does, the keys that run in order by the two-cursor
+// partition.
+template <class K, class T>
+partitioned<std::ptrdiff_t> partition_by_kernels(T* first, std::ptrdiff_t n, T pivot,
+                                                 bool equal_left, data_shape shape) {
+  if (shape == data_shape::shuffled) {
+    return {.left = K::partition(first, n, pivot, equal_left), .moved = true};
+  }
+  partitioned<std::ptrdiff_t> result{.left = 0, .moved = false};
+  result.left = K::partition_runs(first, n, pivot, equal_left, result.moved);
+  return result;
+}
+
+// Where partition_right put the pivot, and whether any other element moved.
 template <class It>
 struct split_point {
   It pivot;
-  bool untouched;
+  bool moved;
 };
 
 // Partitions [begin, end) around the pivot at *begin and returns its final
@@ -829,30 +852,19 @@ struct split_point {
 template <class K, class It, class Lt>
 constexpr split_point<It> partition_right(It begin, It end, Lt& lt, data_shape shape) {
   using T = std::iter_value_t<It>;
-  std::iter_difference_t<It> l = 0;
-  bool untouched = false;
+  partitioned<std::iter_difference_t<It>> p;
   if constexpr (vector_path<K, It, Lt>) {
-    T* const first = std::to_address(begin + 1);
-    if (shape == data_shape::shuffled) {
-      l = K::partition(first, end - (begin + 1), *begin, false);
-    } else {
-      bool swapped = false;
-      l = K::partition_runs(first, end - (begin + 1), *begin, false, swapped);
-      untouched = !swapped;
-    }
-    const It s = begin + l;
-    std::ranges::iter_swap(begin, s);
-    return {s, untouched};
-  }
-  if constexpr (branch_free_value<It>) {
-    l = choose_and_partition(begin + 1, end, goes_left_of<false>(lt, T(*begin)), shape, untouched);
+    p = partition_by_kernels<K>(std::to_address(begin + 1), end - (begin + 1), *begin, false,
+                                shape);
+  } else if constexpr (branch_free_value<It>) {
+    p = choose_and_partition(begin + 1, end, goes_left_of<false>(lt, T(*begin)), shape);
   } else {
-    l = choose_and_partition(
-        begin + 1, end, [&lt, begin](auto&& v) { return lt(v, *begin); }, shape, untouched);
+    p = choose_and_partition(
+        begin + 1, end, [&lt, begin](auto&& v) { return lt(v, *begin); }, shape);
   }
-  const It s = begin + l;
+  const It s = begin + p.left;
   std::ranges::iter_swap(begin, s);
-  return {s, untouched};
+  return {.pivot = s, .moved = p.moved};
 }
 
 // For a pivot at *begin that no element of [begin, end) is less than:
@@ -861,22 +873,19 @@ constexpr split_point<It> partition_right(It begin, It end, Lt& lt, data_shape s
 template <class K, class It, class Lt>
 constexpr It partition_left(It begin, It end, Lt& lt, data_shape shape) {
   using T = std::iter_value_t<It>;
-  bool untouched = false;
   if constexpr (vector_path<K, It, Lt>) {
-    T* const first = std::to_address(begin + 1);
-    if (shape == data_shape::shuffled) {
-      return begin + 1 + K::partition(first, end - (begin + 1), *begin, true);
-    }
-    return begin + 1 + K::partition_runs(first, end - (begin + 1), *begin, true, untouched);
-  }
-  if constexpr (branch_free_value<It>) {
     return begin + 1 +
-           choose_and_partition(begin + 1, end, goes_left_of<true>(lt, T(*begin)), shape,
-                                untouched);
+           partition_by_kernels<K>(std::to_address(begin + 1), end - (begin + 1), *begin, true,
+                                   shape)
+               .left;
+  } else if constexpr (branch_free_value<It>) {
+    return begin + 1 +
+           choose_and_partition(begin + 1, end, goes_left_of<true>(lt, T(*begin)), shape).left;
   } else {
     return begin + 1 +
            choose_and_partition(
-               begin + 1, end, [&lt, begin](auto&& v) { return !lt(*begin, v); }, shape, untouched);
+               begin + 1, end, [&lt, begin](auto&& v) { return !lt(*begin, v); }, shape)
+               .left;
   }
 }
 
@@ -884,7 +893,7 @@ constexpr It partition_left(It begin, It end, Lt& lt, data_shape shape) {
 
 // Group size of the median of medians: the median of each group of five is
 // found with at most seven comparisons.
-inline constexpr std::ptrdiff_t group = 5;
+inline constexpr std::ptrdiff_t selection_group = 5;
 
 // Under a strict weak order, a pivot from choose_pivot_by_selection has at
 // least 3/10 of the range, less a few elements, on each side of it: more
@@ -895,7 +904,7 @@ constexpr D guaranteed_share(D n) {
   return n / unbalanced_ratio;
 }
 static_assert(guaranteed_share<std::ptrdiff_t>(insertion_limit + 1) <=
-                  3 * (((insertion_limit + 1) / group + 1) / 2) - 1,
+                  3 * (((insertion_limit + 1) / selection_group + 1) / 2) - 1,
               "the selection must guarantee the share at the smallest range it serves");
 
 template <class K, class It, class Lt>
@@ -909,11 +918,11 @@ constexpr bool select_nth(It begin, It nth, It end, Lt& lt);
 // that lt is not a strict weak order; *begin is then any element.
 template <class K, class It, class Lt>
 constexpr bool choose_pivot_by_selection(It begin, It end, Lt& lt) {
-  const auto groups = (end - begin) / group;
+  const auto groups = (end - begin) / selection_group;
   for (std::iter_difference_t<It> g = 0; g < groups; ++g) {
-    const It q = begin + group * g;
-    insert_all<K>(q, q + group, lt);
-    std::ranges::iter_swap(begin + g, q + group / 2);
+    const It q = begin + selection_group * g;
+    insert_all<K>(q, q + selection_group, lt);
+    std::ranges::iter_swap(begin + g, q + selection_group / 2);
   }
   const bool ordered = select_nth<K>(begin, begin + groups / 2, begin + groups, lt);
   std::ranges::iter_swap(begin, begin + groups / 2);
@@ -980,24 +989,7 @@ constexpr bool select_nth(It begin, It nth, It end, Lt& lt) {
 
 // ---------------------------------------------------------------- the sort
 
-#ifdef SEQUENCE_ALGORITHMS_SORT_DEPTH
-// For the tests' instrumented build: the frames of sort_range now open, and
-// the most that were open at once since the tests last reset it.
-struct sort_depth {
-  static inline int open = 0;
-  static inline int deepest = 0;
-  constexpr sort_depth() {
-    if (!std::is_constant_evaluated()) deepest = std::max(deepest, ++open);
-  }
-  sort_depth(const sort_depth&) = delete;
-  sort_depth& operator=(const sort_depth&) = delete;
-  constexpr ~sort_depth() {
-    if (!std::is_constant_evaluated()) --open;
-  }
-};
-#endif
-
-// Elements that a bounded insertion pass after an untouched partition may
+// Elements that a bounded insertion pass after a partition that moved nothing may
 // move before it gives up: enough to finish a part with a few strays.
 inline constexpr std::ptrdiff_t partial_insertion_budget = 8;
 
@@ -1062,9 +1054,6 @@ constexpr bool choose_pivot_by_sample(It begin, It end, Lt& lt) {
 template <class K, class It, class Lt>
 constexpr bool sort_range(It begin, It end, Lt& lt, range_state state) {
   using D = std::iter_difference_t<It>;
-#ifdef SEQUENCE_ALGORITHMS_SORT_DEPTH
-  const sort_depth frame;
-#endif
   bool after_equals = false;
   for (;;) {
     const D n = end - begin;
@@ -1119,7 +1108,7 @@ constexpr bool sort_range(It begin, It end, Lt& lt, range_state state) {
       continue;
     }
 
-    const auto [s, untouched] = partition_right<K>(begin, end, lt, shape);
+    const auto [s, moved] = partition_right<K>(begin, end, lt, shape);
     // [begin, s) < *s, and no element of (s, end) is less than *s.
     It rest = s + 1;
     if (selected && !split_as_guaranteed<K>(begin, s, end, lt, rest)) {
@@ -1129,7 +1118,7 @@ constexpr bool sort_range(It begin, It end, Lt& lt, range_state state) {
     // [begin, s) < *s, [s, rest) equal to it, [rest, end) not less.
     state.slow_progress = std::max(s - begin, end - rest) > n - guaranteed_share(n);
     // Nothing moved: the parts may be sorted already, or nearly so.
-    if (untouched && !state.slow_progress && insert_nearly_sorted(begin, s, lt) &&
+    if (!moved && !state.slow_progress && insert_nearly_sorted(begin, s, lt) &&
         insert_nearly_sorted(rest, end, lt)) {
       return false;
     }

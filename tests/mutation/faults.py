@@ -43,8 +43,8 @@ FAULTS = [
     },
     {
         "name": "sort: the median of medians built from each group's fourth element",
-        "edits": [(SORT, "    std::ranges::iter_swap(begin + g, q + group / 2);",
-                   "    std::ranges::iter_swap(begin + g, q + group / 2 + 1);")],
+        "edits": [(SORT, "    std::ranges::iter_swap(begin + g, q + selection_group / 2);",
+                   "    std::ranges::iter_swap(begin + g, q + selection_group / 2 + 1);")],
         "caught_by": ["PivotChoice.MedianOfMediansLeavesItsShareOnEachSide"],
     },
     {
@@ -119,8 +119,8 @@ FAULTS = [
     },
     {
         "name": "sort: the vector path taken for any comparison of integer keys",
-        "edits": [(SORT, "vector_keys<It>&&\n    plain_less<Comp, std::iter_value_t<It>>&& K::template takes",
-                   "vector_keys<It>&& K::template takes")],
+        "edits": [(SORT, "    vector_keys<It> &&\n    plain_less<Comp, std::iter_value_t<It>> &&\n",
+                   "    vector_keys<It> &&\n")],
         "caught_by": ["Sorting.EveryFormSortsByItsOwnComparison"],
     },
     {

@@ -222,15 +222,15 @@ SEQUENCE_ALGORITHMS_TARGET std::ptrdiff_t right_run(const T* first, const T* las
 // the scalar one, but each cursor skips the keys already on their side a
 // vector at a time once it has passed a few one at a time, so a long run
 // costs a compare per vector and a short one no more than the scalar scan.
-// Returns how many keys went left; `swapped` tells whether any moved.
+// Returns how many keys went left, and whether any moved.
 template <bool EqualLeft, class T>
-SEQUENCE_ALGORITHMS_TARGET std::ptrdiff_t partition_runs_keys(T* a, std::ptrdiff_t n, T pivot,
-                                                              bool& swapped) {
+SEQUENCE_ALGORITHMS_TARGET partitioned<std::ptrdiff_t> partition_runs_keys(T* a, std::ptrdiff_t n,
+                                                                           T pivot) {
   using vec::goes_left;
   const auto p = pivot_keys(pivot);
   T* first = a;
   T* last = a + n;
-  bool moved = false;  // kept local: a store through `swapped` each step is slower
+  bool moved = false;
   for (;;) {
     for (int k = 0; first != last && goes_left<EqualLeft>(*first, pivot); ++k, ++first) {
       if (k == vec::scalar_steps) {
@@ -252,8 +252,7 @@ SEQUENCE_ALGORITHMS_TARGET std::ptrdiff_t partition_runs_keys(T* a, std::ptrdiff
     std::swap(*first++, *--last);
     moved = true;
   }
-  swapped = moved;
-  return first - a;
+  return {.left = first - a, .moved = moved};
 }
 
 }  // namespace kernels
@@ -267,8 +266,10 @@ struct kernel_set {
     static const bool yes = machine_runs_it();
     return yes;
   }
+  // clang-format off
   template <class T>
-  static constexpr bool takes = vector_key<T>&& pays_for<T>;
+  static constexpr bool takes = vector_key<T> && pays_for<T>;
+  // clang-format on
 
   template <vector_key T>
   static std::ptrdiff_t partition(T* a, std::ptrdiff_t n, T pivot, bool equal_left) {
@@ -278,10 +279,13 @@ struct kernel_set {
   }
   template <vector_key T>
   static std::ptrdiff_t partition_runs(T* a, std::ptrdiff_t n, T pivot, bool equal_left,
-                                       bool& swapped) {
+                                       bool& moved) {
     assert(n >= 0 && supported());
-    return equal_left ? kernels::partition_runs_keys<true>(a, n, pivot, swapped)
-                      : kernels::partition_runs_keys<false>(a, n, pivot, swapped);
+    const partitioned<std::ptrdiff_t> result =
+        equal_left ? kernels::partition_runs_keys<true>(a, n, pivot)
+                   : kernels::partition_runs_keys<false>(a, n, pivot);
+    moved = result.moved;
+    return result.left;
   }
   template <vector_key T>
   static void insert_sort(T* a, std::ptrdiff_t n) {

@@ -161,7 +161,9 @@ SEQUENCE_ALGORITHMS_TARGET unsigned left_bits(__m256i keys, __m256i pivot) {
   const unsigned bits = sizeof(T) == 8
                             ? static_cast<unsigned>(_mm256_movemask_pd(_mm256_castsi256_pd(m)))
                             : static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(m)));
-  constexpr unsigned all = (1U << partition_lanes<T>)-1;
+  // clang-format off
+  constexpr unsigned all = (1U << partition_lanes<T>) - 1;
+  // clang-format on
   return EqualLeft ? bits ^ all : bits;
 }
 

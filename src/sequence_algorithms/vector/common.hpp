@@ -16,12 +16,12 @@
 //                              order; returns how many went left. It reads and
 //                              writes nothing outside the range and allocates
 //                              nothing.
-//   K::partition_runs(a, n, pivot, equal_left, swapped)
+//   K::partition_runs(a, n, pivot, equal_left, moved)
 //                              the same, for keys that run in order: a
 //                              two-cursor partition that swaps only misplaced
 //                              pairs and skips the keys already on their side
-//                              a vector at a time; `swapped` tells whether
-//                              any moved.
+//                              a vector at a time; sets `moved` to whether
+//                              any key moved.
 //   K::insert_sort(a, n)       sorts [a, a + n), 0 <= n <= insertion_limit, by
 //                              straight insertion; on integer keys the result
 //                              is the scalar insertion sort's.
@@ -60,6 +60,14 @@ concept vector_key = std::integral<T> && !std::same_as<std::remove_cv_t<T>, bool
 // Ranges of at most this many elements are finished by insertion sort, in
 // the scalar code and in every kernel set alike.
 inline constexpr std::ptrdiff_t insertion_limit = 32;
+
+// What a partition returns: how many elements went left, and whether any
+// element moved (false only where the range was already partitioned).
+template <class D>
+struct partitioned {
+  D left;
+  bool moved;
+};
 
 // The kernel set of every build: no vector code at all.
 struct scalar_kernels {

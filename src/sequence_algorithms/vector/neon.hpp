@@ -121,10 +121,10 @@ inline uint8x16_t from_bytes<std::uint8_t>(uint8x16_t b) {
     return vreinterpretq_##s##_u8(b);           \
   }
 #define SEQUENCE_ALGORITHMS_NEON_COMPARE(L, V, s) \
-  inline auto less(V a, V b) {                    \
+  inline auto lanes_less(V a, V b) {              \
     return vcltq_##s(a, b);                       \
   }                                               \
-  inline auto less_equal(V a, V b) {              \
+  inline auto lanes_less_equal(V a, V b) {        \
     return vcleq_##s(a, b);                       \
   }
 #define SEQUENCE_ALGORITHMS_NEON_MIN_MAX(L, V, s) \
@@ -223,9 +223,9 @@ auto pivot_keys(T pivot) {
 template <bool EqualLeft, class T, class V>
 unsigned left_bits(V keys, V pivot) {
   if constexpr (EqualLeft) {
-    return mask_bits(less_equal(keys, pivot));
+    return mask_bits(lanes_less_equal(keys, pivot));
   } else {
-    return mask_bits(less(keys, pivot));
+    return mask_bits(lanes_less(keys, pivot));
   }
 }
 
@@ -286,8 +286,8 @@ V insert_lanes(V run, V shifted, V key) {
   if constexpr (sizeof(T) == 8) {
     // No 64-bit min or max: both compares are against the key, so they run
     // side by side, and the two selects pick run, key or shifted.
-    const uint64x2_t run_greater = less(key, run);
-    const uint64x2_t shifted_greater = less(key, shifted);
+    const uint64x2_t run_greater = lanes_less(key, run);
+    const uint64x2_t shifted_greater = lanes_less(key, shifted);
     if constexpr (std::is_signed_v<T>) {
       return vbslq_s64(run_greater, vbslq_s64(shifted_greater, shifted, key), run);
     } else {
