@@ -313,6 +313,45 @@ TEST(PivotChoice, MedianOfTwoRuns) {
   }
 }
 
+// Nothing outside a range is compared: a leaf of none or one element from
+// data in runs, and a two-cursor partition in which every element goes
+// left. Each comparison checks that what it is given lies inside the range,
+// so a scan past either end fails here in every build, not only under
+// AddressSanitizer.
+TEST(RangeBounds, NothingOutsideTheRangeIsCompared) {
+  std::vector<int> buffer{9, 8, 7, 6, 5, 4, 3, 2};
+  const int* low = nullptr;
+  const int* high = nullptr;
+  bool outside = false;
+  const auto inside = [&](const int& x) {
+    const bool in = &x >= low && &x < high;
+    outside = outside || !in;
+    return in;
+  };
+  auto checked_less = [&](const int& a, const int& b) { return inside(a) && inside(b) && a < b; };
+  sad::projected_less<std::remove_const_t<decltype(checked_less)>, std::identity> lt{checked_less,
+                                                                                     {}};
+  for (std::ptrdiff_t n : {0, 1}) {
+    const auto first = buffer.begin() + 4;
+    low = &*first;
+    high = low + n;
+    outside = false;
+    sad::sort_range<sad::scalar_kernels>(
+        first, first + n, lt,
+        {.leftmost = false, .slow_progress = false, .from_runs = true, .no_order = false});
+    EXPECT_FALSE(outside) << "a leaf of " << n << " from data in runs";
+  }
+  for (std::ptrdiff_t n : {1, 2, 5}) {
+    const auto first = buffer.begin() + 1;
+    low = &*first;
+    high = low + n;
+    outside = false;
+    const auto parts = sad::partition_two_cursor(first, first + n, inside);
+    EXPECT_FALSE(outside) << "a two-cursor partition of " << n;
+    EXPECT_EQ(parts.left, n);
+  }
+}
+
 // Integer keys under `<` and `>` take each kernel set's partition and
 // insertion: the result must be the scalar sort's, element for element, at
 // every size up to 300 and a few larger ones, on every pattern.

@@ -132,15 +132,13 @@ FAULTS = [
         "name": "sort: the two-cursor scan runs past its end",
         "edits": [(SORT, "    while (first != last && goes_left(*first)) ++first;",
                    "    while (goes_left(*first)) ++first;")],
-        "preset": "asan",
-        "caught_by": ["Sorting."],
+        "caught_by": ["RangeBounds.NothingOutsideTheRangeIsCompared"],
     },
     {
         "name": "sort: a leaf of data in runs scanned for its run when it is empty",
         "edits": [(SORT, "if (!state.from_runs || n < 2 || run_end(begin, end, lt) != end)",
                    "if (!state.from_runs || run_end(begin, end, lt) != end)")],
-        "preset": "asan",
-        "caught_by": ["Sorting."],
+        "caught_by": ["RangeBounds.NothingOutsideTheRangeIsCompared"],
     },
     {
         "name": "shuffle: the engine never seeded from the random device",
