@@ -216,11 +216,13 @@ TEST(PivotChoice, MedianOfThreeOrdersEveryArrangement) {
       auto ints = keys;
       sad::sort3(ints.begin(), ints.begin() + 1, ints.begin() + 2, lt);
       EXPECT_EQ(ints, sorted_keys);
-      std::vector<std::string> texts;
-      for (int k : keys) texts.push_back(std::to_string(k));
+      std::vector<std::string> texts(keys.size());
+      std::transform(keys.begin(), keys.end(), texts.begin(),
+                     [](int k) { return std::to_string(k); });
       sad::sort3(texts.begin(), texts.begin() + 1, texts.begin() + 2, lt);
-      std::vector<int> from_texts;
-      for (const auto& s : texts) from_texts.push_back(std::stoi(s));
+      std::vector<int> from_texts(texts.size());
+      std::transform(texts.begin(), texts.end(), from_texts.begin(),
+                     [](const std::string& t) { return std::stoi(t); });
       EXPECT_EQ(from_texts, sorted_keys);
     } while (std::next_permutation(keys.begin(), keys.end()));
   }
@@ -328,9 +330,12 @@ TEST(RangeBounds, NothingOutsideTheRangeIsCompared) {
     outside = outside || !in;
     return in;
   };
-  auto checked_less = [&](const int& a, const int& b) { return inside(a) && inside(b) && a < b; };
-  sad::projected_less<std::remove_const_t<decltype(checked_less)>, std::identity> lt{checked_less,
-                                                                                     {}};
+  // Outside the range, "out of order" ends any scan at once.
+  auto checked_less = [&](const int& a, const int& b) {
+    if (!inside(a) || !inside(b)) return true;
+    return a < b;
+  };
+  sad::projected_less<decltype(checked_less), std::identity> lt{checked_less, {}};
   for (std::ptrdiff_t n : {0, 1}) {
     const auto first = buffer.begin() + 4;
     low = &*first;
