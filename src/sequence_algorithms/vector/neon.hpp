@@ -232,12 +232,14 @@ unsigned left_bits(V keys, V pivot) {
 // How many bits of a mask of up to eight lanes are set: a table, since
 // aarch64 has no scalar popcount before CSSC and the vector one takes four
 // instructions.
-inline constexpr auto bit_counts = [] {
+constexpr std::array<std::uint8_t, 256> make_bit_counts() {
   std::array<std::uint8_t, 256> counts{};
-  for (unsigned m = 0; m < counts.size(); ++m)
+  for (unsigned m = 0; m < counts.size(); ++m) {
     counts[m] = static_cast<std::uint8_t>(std::popcount(m));
+  }
   return counts;
-}();
+}
+inline constexpr std::array<std::uint8_t, 256> bit_counts = make_bit_counts();
 template <class T>
 std::ptrdiff_t count_bits(unsigned bits) {
   return bit_counts[bits];
