@@ -70,7 +70,8 @@ for target in "${targets[@]}"; do
   fi
   limit=(-runs=$(((runs + jobs - 1) / jobs)))
   [ -z "$seconds" ] || limit=(-max_total_time="$seconds")
-  echo "== $target: $jobs jobs, ${seconds:+$seconds s}${seconds:-$runs executions}" >&2
+  if [ -n "$seconds" ]; then amount="$seconds s"; else amount="$runs executions"; fi
+  echo "== $target: $jobs jobs, $amount" >&2
   # Each job writes fuzz-<n>.log into the folder it starts in. A job that
   # finds a failure stops; the others run on.
   (cd "$work/logs" && "$fuzzer" -jobs="$jobs" -workers="$jobs" "${limit[@]}" $(options_for "$target") \
