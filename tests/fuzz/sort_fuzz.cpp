@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <type_traits>
 #include <vector>
 
@@ -299,54 +300,28 @@ void run(reader& in, relation r, std::size_t set, unsigned distinct, std::uint32
   }
 }
 
+// The key types an input may pick, by their index.
+using key_types =
+    std::tuple<std::int8_t, std::uint8_t, std::int16_t, std::uint16_t, std::int32_t, std::uint32_t,
+               std::int64_t, std::uint64_t, float, double, std::string, record>;
+
+template <class... Ts, class... Args>
+void run_key_type(std::size_t index, std::tuple<Ts...> /*types*/, Args&&... args) {
+  std::size_t k = 0;
+  ((k++ == index ? run<Ts>(args...) : void()), ...);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   reader in{data, data + size};
-  const unsigned type = in.byte() % 12;
+  const unsigned type = in.byte() % std::tuple_size_v<key_types>;
   const auto r = static_cast<relation>(in.byte() % static_cast<unsigned>(relation::count));
   const std::size_t set = in.byte();
   // Half the inputs fold their keys onto a few values, so that duplicates abound.
   const unsigned shape = in.byte();
   const unsigned distinct = shape < 128 ? 1 + shape % 64 : 0;
   const std::uint32_t coin_seed = in.byte();
-  switch (type) {
-    case 0:
-      run<std::int8_t>(in, r, set, distinct, coin_seed);
-      break;
-    case 1:
-      run<std::uint8_t>(in, r, set, distinct, coin_seed);
-      break;
-    case 2:
-      run<std::int16_t>(in, r, set, distinct, coin_seed);
-      break;
-    case 3:
-      run<std::uint16_t>(in, r, set, distinct, coin_seed);
-      break;
-    case 4:
-      run<std::int32_t>(in, r, set, distinct, coin_seed);
-      break;
-    case 5:
-      run<std::uint32_t>(in, r, set, distinct, coin_seed);
-      break;
-    case 6:
-      run<std::int64_t>(in, r, set, distinct, coin_seed);
-      break;
-    case 7:
-      run<std::uint64_t>(in, r, set, distinct, coin_seed);
-      break;
-    case 8:
-      run<float>(in, r, set, distinct, coin_seed);
-      break;
-    case 9:
-      run<double>(in, r, set, distinct, coin_seed);
-      break;
-    case 10:
-      run<std::string>(in, r, set, distinct, coin_seed);
-      break;
-    default:
-      run<record>(in, r, set, distinct, coin_seed);
-      break;
-  }
+  run_key_type(type, key_types{}, in, r, set, distinct, coin_seed);
   return 0;
 }
