@@ -93,20 +93,32 @@ inline constexpr char digit_pairs[] =
 // leading zeros are zero bytes a bit count can find. Its 40 KB buy one
 // lookup where splitting the digits in a word takes a dozen
 // multiplications, shifts and masks per four digits, and the listing is
-// bound by the work per value, not by the cache.
-inline constexpr auto digit_quads = [] {
-  std::array<std::uint32_t, 10000> quads{};
-  for (std::uint32_t i = 0; i < 10000; ++i) {
-    quads[i] = (i / 1000) | (i / 100 % 10) << 8 | (i / 10 % 10) << 16 | (i % 10) << 24;
-  }
-  return quads;
-}();
+// bound by the work per value, not by the cache. The table is filled at the
+// first listing, in about ten microseconds: as a constant it would be
+// evaluated by every compile that includes this header, at a tenth of a
+// second each.
+struct digit_quads {
+  std::uint32_t quads[10000];
 
-// The eight decimal digits of v < word_limit as the bytes of a word, laid
-// out as in digit_quads.
-inline std::uint64_t digits8(std::uint32_t v) {
-  return digit_quads[v / 10000] | std::uint64_t{digit_quads[v % 10000]} << 32;
-}
+  static const digit_quads& table() {
+    static const digit_quads filled = fill();
+    return filled;
+  }
+
+  // Not constexpr, so that no compiler tries the table as a constant.
+  static digit_quads fill() {
+    digit_quads q;
+    for (std::uint32_t i = 0; i < 10000; ++i) {
+      q.quads[i] = (i / 1000) | (i / 100 % 10) << 8 | (i / 10 % 10) << 16 | (i % 10) << 24;
+    }
+    return q;
+  }
+
+  // The eight decimal digits of v < word_limit as the bytes of a word.
+  std::uint64_t digits8(std::uint32_t v) const {
+    return quads[v / 10000] | std::uint64_t{quads[v % 10000]} << 32;
+  }
+};
 
 // A value taken apart for write_decimal: its sign, its magnitude and, when
 // that is below word_limit, its digits. Taking a value apart reads the
@@ -122,7 +134,7 @@ struct decimal {
 
 // Takes v apart for write_decimal.
 template <class T>
-inline decimal<std::make_unsigned_t<T>> to_decimal(T v) {
+inline decimal<std::make_unsigned_t<T>> to_decimal(T v, const digit_quads& digits) {
   using U = std::make_unsigned_t<T>;
   decimal<U> d{static_cast<U>(v), 0, false};
   if constexpr (std::is_signed_v<T>) {
@@ -133,7 +145,7 @@ inline decimal<std::make_unsigned_t<T>> to_decimal(T v) {
   }
   if constexpr (std::endian::native == std::endian::little) {
     if (d.magnitude < word_limit) [[likely]] {
-      d.digits = digits8(static_cast<std::uint32_t>(d.magnitude));
+      d.digits = digits.digits8(static_cast<std::uint32_t>(d.magnitude));
     }
   }
   return d;
@@ -141,7 +153,7 @@ inline decimal<std::make_unsigned_t<T>> to_decimal(T v) {
 
 // Writes m >= word_limit in decimal at out and returns the end of the text.
 template <class U>
-char* write_wide(char* out, U m) {
+char* write_wide(char* out, U m, const digit_quads& digits) {
   if constexpr (sizeof(U) <= sizeof(std::uint32_t)) {
     constexpr std::uint64_t zeros = 0x3030303030303030;           // '0' in every byte
     const auto top = static_cast<std::uint32_t>(m / word_limit);  // at most 42
@@ -151,7 +163,7 @@ char* write_wide(char* out, U m) {
     } else {
       *out++ = static_cast<char>('0' + top);
     }
-    const std::uint64_t w = digits8(static_cast<std::uint32_t>(m % word_limit)) + zeros;
+    const std::uint64_t w = digits.digits8(static_cast<std::uint32_t>(m % word_limit)) + zeros;
     std::memcpy(out, &w, 8);
     return out + 8;
   } else {
@@ -166,13 +178,13 @@ char* write_wide(char* out, U m) {
 // overwrites them). Leading zeros are dropped by a shift, so there is no
 // loop over the digits and no branch on their count below word_limit.
 template <class U>
-inline char* write_decimal(char* out, const decimal<U>& d) {
+inline char* write_decimal(char* out, const decimal<U>& d, const digit_quads& digits) {
   // Branch-free, as in to_decimal.
   *out = '-';
   out += d.negative;
   if constexpr (std::endian::native == std::endian::little) {
     if (d.magnitude >= word_limit) [[unlikely]]
-      return write_wide(out, d.magnitude);
+      return write_wide(out, d.magnitude, digits);
     constexpr std::uint64_t zeros = 0x3030303030303030;  // '0' in every byte
     // Leading zeros are the zero bytes at the low end; the last digit always
     // stays. `skip` counts them in bits, a multiple of 8.
@@ -212,6 +224,7 @@ static_assert(round_room <= static_cast<std::ptrdiff_t>(stack_buffer_size));
 template <class It>
 void list_integers(std::ostream& out, It begin, It end, std::int64_t width) {
   using T = std::iter_value_t<It>;
+  const digit_quads& digits = digit_quads::table();
   char buf[stack_buffer_size];
   char* const buf_end = buf + sizeof buf;
   char* pos = buf;
@@ -230,15 +243,15 @@ void list_integers(std::ostream& out, It begin, It end, std::int64_t width) {
     if constexpr (sized) {
       if (end - begin < n) n = static_cast<std::ptrdiff_t>(end - begin);
     }
-    auto ahead = to_decimal(static_cast<T>(*begin));
+    auto ahead = to_decimal(static_cast<T>(*begin), digits);
     std::ptrdiff_t got = 1;
     for (++begin; got < n && (sized || begin != end); ++got, ++begin) {
       const auto current = ahead;
-      ahead = to_decimal(static_cast<T>(*begin));
-      pos = write_decimal(pos, current);
+      ahead = to_decimal(static_cast<T>(*begin), digits);
+      pos = write_decimal(pos, current, digits);
       *pos++ = ' ';
     }
-    pos = write_decimal(pos, ahead);
+    pos = write_decimal(pos, ahead, digits);
     *pos++ = ' ';
     assert(pos <= buf_end && "a round wrote more than the room it checked for");
     if (width != 0 && (left -= got) == 0) {

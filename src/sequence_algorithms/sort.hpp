@@ -838,6 +838,78 @@ partitioned<std::ptrdiff_t> partition_by_kernels(T* first, std::ptrdiff_t n, T p
   return result;
 }
 
+// The scalar code as kernels, for a machine whose best set does not take T.
+template <bool equal_left, class T>
+std::ptrdiff_t scalar_partition(T* a, std::ptrdiff_t n, T pivot) {
+  return choose_and_partition(
+             a, a + n, goes_left_of<equal_left>(projected_less<less, std::identity>{}, pivot),
+             data_shape::shuffled)
+      .left;
+}
+template <bool equal_left, class T>
+partitioned<std::ptrdiff_t> scalar_partition_runs(T* a, std::ptrdiff_t n, T pivot) {
+  return partition_two_cursor(
+      a, a + n, goes_left_of<equal_left>(projected_less<less, std::identity>{}, pivot));
+}
+template <class T>
+void scalar_insert_sort(T* a, std::ptrdiff_t n) {
+  projected_less<less, std::identity> lt{};
+  if (n >= 2) insert_tail<false>(a, a + 1, a + n, lt, 0);
+}
+template <class T>
+inline constexpr kernel_table<T> scalar_table = {
+    .partition = {&scalar_partition<false, T>, &scalar_partition<true, T>},
+    .partition_runs = {&scalar_partition_runs<false, T>, &scalar_partition_runs<true, T>},
+    .insert_sort = &scalar_insert_sort<T>};
+
+// True if any kernel set of the list takes T.
+template <class T, class... Sets>
+constexpr bool any_takes(kernel_list<Sets...> /*sets*/) {
+  return (Sets::template takes<T> || ...);
+}
+
+// The table of the best kernel set this machine runs, for T keys.
+template <class T>
+kernel_table<T> best_table() {
+  return with_best_kernels([](auto set) {
+    if constexpr (decltype(set)::template takes<T>) {
+      return decltype(set)::template table<T>;
+    } else {
+      return scalar_table<T>;
+    }
+  });
+}
+
+// The best kernel set this machine runs, looked up once per key type at the
+// first sort: what the public sorts use.
+struct best_kernels {
+  static constexpr const char* name = "best";
+  static bool supported() { return true; }
+  template <class T>
+  static constexpr bool takes = any_takes<T>(compiled_kernel_sets{});
+
+  template <class T>
+  static const kernel_table<T>& table() {
+    static const kernel_table<T> chosen = best_table<T>();
+    return chosen;
+  }
+  template <vector_key T>
+  static std::ptrdiff_t partition(T* a, std::ptrdiff_t n, T pivot, bool equal_left) {
+    return table<T>().partition[equal_left](a, n, pivot);
+  }
+  template <vector_key T>
+  static std::ptrdiff_t partition_runs(T* a, std::ptrdiff_t n, T pivot, bool equal_left,
+                                       bool& moved) {
+    const partitioned<std::ptrdiff_t> result = table<T>().partition_runs[equal_left](a, n, pivot);
+    moved = result.moved;
+    return result.left;
+  }
+  template <vector_key T>
+  static void insert_sort(T* a, std::ptrdiff_t n) {
+    table<T>().insert_sort(a, n);
+  }
+};
+
 // Where partition_right put the pivot, and whether any other element moved.
 template <class It>
 struct split_point {
@@ -1137,9 +1209,6 @@ constexpr bool sort_range(It begin, It end, Lt& lt, range_state state) {
   }
 }
 
-// The marker for "the best kernel set this machine runs", chosen at the call.
-struct best_kernels {};
-
 // Sorts [begin, end), end - begin >= 2, under lt with kernel set K.
 template <class K, class It, class Lt>
 constexpr void sort_all(It begin, It end, Lt& lt) {
@@ -1188,13 +1257,7 @@ struct isort_fn {
       return end;
     }
     if constexpr (kernel_form<It, Comp, Proj>) {
-      if constexpr (std::same_as<K, best_kernels>) {
-        with_best_kernels([&](auto kernels) {
-          sort_keys<decltype(kernels)>(std::to_address(begin), end - begin, std::move(comp));
-        });
-      } else {
-        sort_keys<K>(std::to_address(begin), end - begin, std::move(comp));
-      }
+      sort_keys<K>(std::to_address(begin), end - begin, std::move(comp));
     } else {
       projected_less<Comp, Proj> lt{std::move(comp), std::move(proj)};
       sort_all<scalar_kernels>(begin, end, lt);
@@ -1221,14 +1284,8 @@ struct insert_sort_fn {
     if (!(begin < end)) return end;
     projected_less<Comp, Proj> lt{std::move(comp), std::move(proj)};
     if (!std::is_constant_evaluated()) {
-      if constexpr (!std::same_as<K, best_kernels>) {
-        insert_all<K>(begin, end, lt);
-        return end;
-      } else if constexpr (vector_keys<It> && std::same_as<Proj, std::identity> &&
-                           plain_less<Comp, std::iter_value_t<It>>) {
-        with_best_kernels([&](auto kernels) { insert_all<decltype(kernels)>(begin, end, lt); });
-        return end;
-      }
+      insert_all<K>(begin, end, lt);
+      return end;
     }
     // In constant evaluation, and for values no kernel set has code for.
     insert_all<scalar_kernels>(begin, end, lt);

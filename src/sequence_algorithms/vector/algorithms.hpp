@@ -292,4 +292,10 @@ struct kernel_set {
     assert(n >= 0 && n <= insertion_limit && supported());
     kernels::insert_sort_keys(a, n);
   }
+  template <vector_key T>
+  static constexpr kernel_table<T> table = {
+      .partition = {&kernels::partition_keys<false, T>, &kernels::partition_keys<true, T>},
+      .partition_runs = {&kernels::partition_runs_keys<false, T>,
+                         &kernels::partition_runs_keys<true, T>},
+      .insert_sort = &kernels::insert_sort_keys<T>};
 };

@@ -25,6 +25,7 @@
 //   K::insert_sort(a, n)       sorts [a, a + n), 0 <= n <= insertion_limit, by
 //                              straight insertion; on integer keys the result
 //                              is the scalar insertion sort's.
+//   K::table<T>                the three as a kernel_table<T>.
 //
 // The calls require K::supported(). Key types are integers other than bool,
 // of 1, 2, 4 or 8 bytes; the sort maps floating-point keys onto unsigned
@@ -67,6 +68,17 @@ template <class D>
 struct partitioned {
   D left;
   bool moved;
+};
+
+// A kernel set's entry points for one key type T, indexed by equal_left
+// where a kernel takes it: the public sorts call the best set the machine
+// runs through its table, so that a build carries one copy of the sort's
+// loop per key type rather than one per kernel set.
+template <class T>
+struct kernel_table {
+  std::ptrdiff_t (*partition[2])(T*, std::ptrdiff_t, T);
+  partitioned<std::ptrdiff_t> (*partition_runs[2])(T*, std::ptrdiff_t, T);
+  void (*insert_sort)(T*, std::ptrdiff_t);
 };
 
 // The kernel set of every build: no vector code at all.
