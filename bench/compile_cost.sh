@@ -4,7 +4,9 @@
 # file that calls the three algorithms once, against the same file written
 # with the standard library (<algorithm>, <random>, <iostream>), at -O2
 # under GCC and Clang, the best of RUNS compiles each; then the cost of
-# each header alone, to show where the time goes.
+# each header alone, to show where the time goes. Times are the compiler's
+# CPU seconds (user and system), which a busy machine disturbs less than
+# the wall clock.
 #
 #   bench/compile_cost.sh                 RUNS=5 CXX_LIST="g++ clang++-19" by default
 set -euo pipefail
@@ -42,11 +44,13 @@ int main() {
 }
 CPP
 
-# The best of $runs wall-clock times of compiling $2 with $1, in seconds.
+# The best of $runs CPU times of compiling $2 with $1 and any further
+# options, in seconds.
 best() {
   local cxx=$1 file=$2 t best=
   for _ in $(seq "$runs"); do
-    t=$( { /usr/bin/time -f %e "$cxx" -std=c++20 -O2 -Isrc -c "$file" -o "$work/out.o" ; } 2>&1 | tail -n 1)
+    /usr/bin/time -o "$work/time" -f '%U %S' "$cxx" -std=c++20 -O2 -Isrc "${@:3}" -c "$file" -o "$work/out.o"
+    t=$(awk '{ printf "%.2f", $1 + $2 }' "$work/time")
     if [ -z "$best" ] || awk -v a="$t" -v b="$best" 'BEGIN { exit !(a < b) }'; then best=$t; fi
   done
   echo "$best"
@@ -58,6 +62,15 @@ for cxx in $compilers; do
   ours=$(best "$cxx" "$work/ours.cpp")
   standard=$(best "$cxx" "$work/standard.cpp")
   echo "| $cxx $("$cxx" -dumpversion) | $ours | $standard | $(awk -v a="$ours" -v b="$standard" 'BEGIN { printf "%.2f", a / b }') |"
+done
+
+echo
+echo "The header's file, parsed and checked only (-fsyntax-only), against its whole compile (s):"
+echo
+echo "| compiler | front end | whole compile |"
+echo "| --- | ---: | ---: |"
+for cxx in $compilers; do
+  echo "| $cxx | $(best "$cxx" "$work/ours.cpp" -fsyntax-only) | $(best "$cxx" "$work/ours.cpp") |"
 done
 
 echo

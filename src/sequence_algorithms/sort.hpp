@@ -385,7 +385,7 @@ template <class K, class It, class Lt>
 constexpr void insert_all(It begin, It end, Lt& lt) {
   if (end - begin < 2) return;
   if constexpr (vector_path<K, It, Lt>) {
-    if (end - begin <= insertion_limit) {
+    if (end - begin <= insertion_limit && !std::is_constant_evaluated()) {
       K::insert_sort(std::to_address(begin), end - begin);
       return;
     }
@@ -917,23 +917,38 @@ struct split_point {
   bool moved;
 };
 
-// Partitions [begin, end) around the pivot at *begin and returns its final
-// place s: [begin, s) < *s, and no element of (s, end) is less than *s.
-// The pivot stays put while (begin, end) moves, so the comparisons may read
-// it in place; the fast paths compare against a copy.
-template <class K, class It, class Lt>
-constexpr split_point<It> partition_right(It begin, It end, Lt& lt, data_shape shape) {
+// Partitions (begin, end) around the pivot at *begin, which stays put: the
+// elements less than it go left, or with equal_left those not greater.
+// The comparisons may read the pivot in place; the fast paths compare
+// against a copy. No kernel set runs in constant evaluation, where the
+// same loop takes the scalar code.
+template <bool equal_left, class K, class It, class Lt>
+constexpr partitioned<std::iter_difference_t<It>> partition_after(It begin, It end, Lt& lt,
+                                                                  data_shape shape) {
   using T = std::iter_value_t<It>;
-  partitioned<std::iter_difference_t<It>> p;
   if constexpr (vector_path<K, It, Lt>) {
-    p = partition_by_kernels<K>(std::to_address(begin + 1), end - (begin + 1), *begin, false,
-                                shape);
-  } else if constexpr (branch_free_value<It>) {
-    p = choose_and_partition(begin + 1, end, goes_left_of<false>(lt, T(*begin)), shape);
+    if (!std::is_constant_evaluated()) {
+      const partitioned<std::ptrdiff_t> p = partition_by_kernels<K>(
+          std::to_address(begin + 1), end - (begin + 1), *begin, equal_left, shape);
+      return {.left = static_cast<std::iter_difference_t<It>>(p.left), .moved = p.moved};
+    }
+  }
+  if constexpr (branch_free_value<It>) {
+    return choose_and_partition(begin + 1, end, goes_left_of<equal_left>(lt, T(*begin)), shape);
+  } else if constexpr (equal_left) {
+    return choose_and_partition(
+        begin + 1, end, [&lt, begin](auto&& v) { return !lt(*begin, v); }, shape);
   } else {
-    p = choose_and_partition(
+    return choose_and_partition(
         begin + 1, end, [&lt, begin](auto&& v) { return lt(v, *begin); }, shape);
   }
+}
+
+// Partitions [begin, end) around the pivot at *begin and returns its final
+// place s: [begin, s) < *s, and no element of (s, end) is less than *s.
+template <class K, class It, class Lt>
+constexpr split_point<It> partition_right(It begin, It end, Lt& lt, data_shape shape) {
+  const auto p = partition_after<false, K>(begin, end, lt, shape);
   const It s = begin + p.left;
   std::ranges::iter_swap(begin, s);
   return {.pivot = s, .moved = p.moved};
@@ -944,21 +959,7 @@ constexpr split_point<It> partition_right(It begin, It end, Lt& lt, data_shape s
 // element after them; every later element is greater than the pivot.
 template <class K, class It, class Lt>
 constexpr It partition_left(It begin, It end, Lt& lt, data_shape shape) {
-  using T = std::iter_value_t<It>;
-  if constexpr (vector_path<K, It, Lt>) {
-    return begin + 1 +
-           partition_by_kernels<K>(std::to_address(begin + 1), end - (begin + 1), *begin, true,
-                                   shape)
-               .left;
-  } else if constexpr (branch_free_value<It>) {
-    return begin + 1 +
-           choose_and_partition(begin + 1, end, goes_left_of<true>(lt, T(*begin)), shape).left;
-  } else {
-    return begin + 1 +
-           choose_and_partition(
-               begin + 1, end, [&lt, begin](auto&& v) { return !lt(*begin, v); }, shape)
-               .left;
-  }
+  return begin + 1 + partition_after<true, K>(begin, end, lt, shape).left;
 }
 
 // ---------------------------------------------------------------- selection
@@ -1250,14 +1251,15 @@ struct isort_fn {
   constexpr It operator()(It begin, S last, Comp comp = {}, Proj proj = {}) const {
     const It end = std::ranges::next(begin, last);
     if (end - begin < 2) return end;
-    if (std::is_constant_evaluated()) {
-      // No kernel set runs at compile time: the scalar code does it all.
-      projected_less<Comp, Proj> lt{std::move(comp), std::move(proj)};
-      sort_all<scalar_kernels>(begin, end, lt);
-      return end;
-    }
     if constexpr (kernel_form<It, Comp, Proj>) {
-      sort_keys<K>(std::to_address(begin), end - begin, std::move(comp));
+      if (std::is_constant_evaluated()) {
+        // The loop the keys take at run time, which leaves the kernels out
+        // in constant evaluation.
+        projected_less<Comp, std::identity> lt{std::move(comp), {}};
+        sort_all<K>(std::to_address(begin), std::to_address(begin) + (end - begin), lt);
+      } else {
+        sort_keys<K>(std::to_address(begin), end - begin, std::move(comp));
+      }
     } else {
       projected_less<Comp, Proj> lt{std::move(comp), std::move(proj)};
       sort_all<scalar_kernels>(begin, end, lt);
@@ -1283,12 +1285,7 @@ struct insert_sort_fn {
     const It end = std::ranges::next(begin, last);
     if (!(begin < end)) return end;
     projected_less<Comp, Proj> lt{std::move(comp), std::move(proj)};
-    if (!std::is_constant_evaluated()) {
-      insert_all<K>(begin, end, lt);
-      return end;
-    }
-    // In constant evaluation, and for values no kernel set has code for.
-    insert_all<scalar_kernels>(begin, end, lt);
+    insert_all<K>(begin, end, lt);
     return end;
   }
 
