@@ -2,12 +2,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <iostream>
 #include <limits>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "kernels.hpp"
@@ -215,6 +218,50 @@ TEST(KernelSet, SupportedWhereTheMachineHasIt) {
   std::string chosen;
   sad::with_best_kernels([&](auto set) { chosen = decltype(set)::name; });
   EXPECT_EQ(chosen, first);
+}
+
+// The public sorts call the best set through a table they fill at the first
+// sort of a key type, which may come from several threads at once: each
+// thread sorts right, and the table holds the best set's kernels, or the
+// scalar code's where that set does not take the type. (ThreadSanitizer also
+// reports a table filled without a guard.)
+template <class T>
+void first_sorts_at_once_take_the_best_set() {
+  namespace sad = sequence_algorithms::detail;
+  constexpr int threads = 4;
+  std::array<bool, threads> sorted{};
+  std::atomic<int> ready{0};
+  std::vector<std::thread> pool;
+  pool.reserve(threads);
+  for (int t = 0; t < threads; ++t) {
+    pool.emplace_back([&, t] {
+      std::vector<T> v(2000);
+      std::mt19937 g(static_cast<std::uint32_t>(t));
+      for (T& x : v) x = static_cast<T>(g());
+      ++ready;
+      while (ready.load() < threads) {
+      }  // every thread makes its first sort at once
+      sequence_algorithms::isort(v);
+      sorted[static_cast<std::size_t>(t)] = std::is_sorted(v.begin(), v.end());
+    });
+  }
+  for (auto& thread : pool) thread.join();
+  for (int t = 0; t < threads; ++t) EXPECT_TRUE(sorted[static_cast<std::size_t>(t)]) << t;
+  sad::kernel_table<T> best = sad::scalar_table<T>;
+  sad::with_best_kernels([&](auto set) {
+    if constexpr (decltype(set)::template takes<T>) best = decltype(set)::template table<T>;
+  });
+  const sad::kernel_table<T>& used = sad::best_kernel_table<T>;
+  for (std::size_t side = 0; side < 2; ++side) {
+    EXPECT_EQ(used.partition[side], best.partition[side]) << side;
+    EXPECT_EQ(used.partition_runs[side], best.partition_runs[side]) << side;
+  }
+  EXPECT_EQ(used.insert_sort, best.insert_sort);
+}
+
+TEST(KernelSet, FirstSortsAtOnceTakeTheBestSet) {
+  first_sorts_at_once_take_the_best_set<std::int32_t>();
+  first_sorts_at_once_take_the_best_set<std::uint64_t>();
 }
 
 }  // namespace

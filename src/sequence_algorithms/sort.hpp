@@ -880,8 +880,16 @@ kernel_table<T> best_table() {
   });
 }
 
-// The best kernel set this machine runs, looked up once per key type at the
-// first sort: what the public sorts use.
+// The table of the best kernel set for T keys, empty until the first sort
+// of T keys fills it in best_kernels::prepare.
+template <class T>
+inline constinit kernel_table<T> best_kernel_table{};
+
+// The best kernel set this machine runs, looked up once per key type, at the
+// first sort of that type: what the public sorts use. Every sort of T keys
+// calls prepare<T>() before its first kernel; the table is written under
+// the guard of prepare's static, so a thread that has passed that guard
+// reads it without one, and each kernel costs one indirect call.
 struct best_kernels {
   static constexpr const char* name = "best";
   static bool supported() { return true; }
@@ -889,26 +897,39 @@ struct best_kernels {
   static constexpr bool takes = any_takes<T>(compiled_kernel_sets{});
 
   template <class T>
-  static const kernel_table<T>& table() {
-    static const kernel_table<T> chosen = best_table<T>();
-    return chosen;
+  static void prepare() {
+    static const bool chosen = (best_kernel_table<T> = best_table<T>(), true);
+    (void)chosen;
   }
   template <vector_key T>
   static std::ptrdiff_t partition(T* a, std::ptrdiff_t n, T pivot, bool equal_left) {
-    return table<T>().partition[equal_left](a, n, pivot);
+    assert(best_kernel_table<T>.insert_sort != nullptr && "prepare<T>() has run");
+    return best_kernel_table<T>.partition[equal_left](a, n, pivot);
   }
   template <vector_key T>
   static std::ptrdiff_t partition_runs(T* a, std::ptrdiff_t n, T pivot, bool equal_left,
                                        bool& moved) {
-    const partitioned<std::ptrdiff_t> result = table<T>().partition_runs[equal_left](a, n, pivot);
+    assert(best_kernel_table<T>.insert_sort != nullptr && "prepare<T>() has run");
+    const partitioned<std::ptrdiff_t> result =
+        best_kernel_table<T>.partition_runs[equal_left](a, n, pivot);
     moved = result.moved;
     return result.left;
   }
   template <vector_key T>
   static void insert_sort(T* a, std::ptrdiff_t n) {
-    table<T>().insert_sort(a, n);
+    assert(best_kernel_table<T>.insert_sort != nullptr && "prepare<T>() has run");
+    best_kernel_table<T>.insert_sort(a, n);
   }
 };
+
+// Readies kernel set K for T keys before a sort calls its kernels: the best
+// set chooses its table; the others need nothing.
+template <class K, class T>
+void prepare_kernels() {
+  if constexpr (std::same_as<K, best_kernels> && best_kernels::takes<T>) {
+    best_kernels::prepare<T>();
+  }
+}
 
 // Where partition_right put the pivot, and whether any other element moved.
 template <class It>
@@ -1238,6 +1259,7 @@ void sort_keys(T* a, std::ptrdiff_t n, Comp comp) {
     complement(a, n);
   } else {
     projected_less<Comp, std::identity> lt{std::move(comp), {}};
+    prepare_kernels<K, T>();
     sort_all<K>(a, a + n, lt);
   }
 }
@@ -1285,6 +1307,9 @@ struct insert_sort_fn {
     const It end = std::ranges::next(begin, last);
     if (!(begin < end)) return end;
     projected_less<Comp, Proj> lt{std::move(comp), std::move(proj)};
+    if constexpr (vector_path<K, It, decltype(lt)>) {
+      if (!std::is_constant_evaluated()) prepare_kernels<K, std::iter_value_t<It>>();
+    }
     insert_all<K>(begin, end, lt);
     return end;
   }

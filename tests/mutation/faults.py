@@ -170,6 +170,18 @@ FAULTS = [
         "caught_by": ["Program.ReportsOutputThatCannotBeWritten"],
     },
     {
+        "name": "sort: the public sorts take the scalar code on every machine",
+        "edits": [(SORT, "      return decltype(set)::template table<T>;", "      return scalar_table<T>;")],
+        "caught_by": ["KernelSet.FirstSortsAtOnceTakeTheBestSet"],
+    },
+    {
+        "name": "sort: the best set's table filled at every sort, without a guard",
+        "edits": [(SORT, "    static const bool chosen = (best_kernel_table<T> = best_table<T>(), true);\n    (void)chosen;",
+                   "    best_kernel_table<T> = best_table<T>();")],
+        "preset": "tsan",
+        "caught_by": ["KernelSet.FirstSortsAtOnceTakeTheBestSet"],
+    },
+    {
         "name": "listing: a round's room sized for 12 bytes a value",
         "edits": [(LISTING, "round_room = list_batch * (value_room + 1);", "round_room = list_batch * 12;")],
         "caught_by": ["Displaying."],
