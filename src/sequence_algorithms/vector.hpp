@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: BSL-1.0
 // The sort's instruction-set layer: the kernel sets this build carries (see
 // vector/common.hpp for what a kernel set offers), and the choice of the
-// best one that this machine runs, made once per sort at its entry.
+// best one that this machine runs.
 #ifndef SEQUENCE_ALGORITHMS_VECTOR_HPP
 #define SEQUENCE_ALGORITHMS_VECTOR_HPP
 

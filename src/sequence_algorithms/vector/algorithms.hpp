@@ -48,6 +48,19 @@ SEQUENCE_ALGORITHMS_TARGET void place_vector(V keys, P pivot, T*& left, T*& righ
   right_end -= lanes - l;
 }
 
+// Loads the vectors of a block, then places them one after another. The
+// folds give each vector a name of its own, which the compilers keep in a
+// register; an array looped over stays on the stack under GCC, whose reloads
+// of it then wait on the stores that filled it.
+template <bool EqualLeft, class T, class P, std::size_t... I>
+SEQUENCE_ALGORITHMS_TARGET void place_block(const T* from, P pivot, T*& left, T*& right_end,
+                                            std::index_sequence<I...> /*vectors*/) {
+  constexpr std::ptrdiff_t lanes = partition_lanes<T>;
+  const decltype(load_keys(from)) keys[] = {
+      load_keys(from + static_cast<std::ptrdiff_t>(I) * lanes)...};
+  (place_vector<EqualLeft>(keys[I], pivot, left, right_end), ...);
+}
+
 // Partitions [a, a + n): the keys that go left end in [a, a + l), the others
 // in [a + l, a + n); returns l. After vqsort's partition (Blacher, Giesen,
 // Sanders, Wassenberg).
@@ -87,19 +100,16 @@ SEQUENCE_ALGORITHMS_TARGET std::ptrdiff_t partition_keys(T* a, std::ptrdiff_t n,
     const T* front = a + edge;  // the unread keys are [front, back)
     const T* back = a + n - edge;
     while (back - front >= block) {
-      V keys[vec::partition_unroll];
+      const T* from = nullptr;
       if (front - left <= edge) {
-        for (std::ptrdiff_t i = 0; i < vec::partition_unroll; ++i) {
-          keys[i] = load_keys(front + i * lanes);
-        }
+        from = front;
         front += block;
       } else {
         back -= block;
-        for (std::ptrdiff_t i = 0; i < vec::partition_unroll; ++i) {
-          keys[i] = load_keys(back + i * lanes);
-        }
+        from = back;
       }
-      for (const V& k : keys) place_vector<EqualLeft>(k, p, left, right_end);
+      place_block<EqualLeft>(from, p, left, right_end,
+                             std::make_index_sequence<vec::partition_unroll>());
     }
     // The same, a vector at a time.
     while (back - front >= lanes) {

@@ -2,9 +2,11 @@
 // The sort's kernel sets: what every instruction set offers the sort, and
 // the scalar set that every build has.
 //
-// A kernel set K is an empty type, chosen once at the sort's entry and
-// passed down as a template parameter. It offers, for each key type T with
-// K::takes<T>:
+// A kernel set K is an empty type, passed down the sort as a template
+// parameter. The public sorts pass best_kernels (in sort.hpp), which calls
+// the best set this machine runs through that set's table, chosen once per
+// key type; the tests and the benchmark pass each set itself. A set offers,
+// for each key type T with K::takes<T>:
 //
 //   K::name                    a short name, for tests and benchmarks
 //   K::supported()             true if this machine runs the set; looked up
