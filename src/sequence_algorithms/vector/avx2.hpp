@@ -128,9 +128,15 @@ SEQUENCE_ALGORITHMS_TARGET partition_vector<T> load_keys(const T* p) {
   if constexpr (sizeof(T) >= 4) {
     return load<partition_vector<T>>(p);
   } else {
-    // The eight keys fill the low half of the register where they are bytes.
-    reg<lane<T>, 16> x{};
-    __builtin_memcpy(&x, p, 8 * sizeof(T));
+    // Eight bytes fill the low half of the register, loaded as one integer:
+    // copied over a zeroed register, GCC builds the register in memory, and
+    // the wider load that reads it back waits for the narrower store.
+    reg<lane<T>, 16> x;
+    if constexpr (sizeof(T) == 2) {
+      x = load<reg<lane<T>, 16>>(p);
+    } else {
+      x = __builtin_bit_cast(reg<lane<T>, 16>, reg<long long, 16>{load<long long>(p), 0});
+    }
 #if defined(__clang__)
     return __builtin_convertvector(__builtin_shufflevector(x, x, 0, 1, 2, 3, 4, 5, 6, 7), reg<int>);
 #else
