@@ -16,7 +16,8 @@
 #if (defined(__GNUC__) || defined(__clang__)) && defined(__x86_64__)
 #define SEQUENCE_ALGORITHMS_HAS_AVX512 1
 
-// The registers and builtins as in the AVX2 set.
+// The registers are the AVX2 set's generic vectors, 512 bits wide where the
+// keys fill them.
 namespace sequence_algorithms::detail::avx512 {
 
 #define SEQUENCE_ALGORITHMS_TARGET __attribute__((target("avx512f,avx512bw,avx512vl,popcnt")))
@@ -112,8 +113,9 @@ SEQUENCE_ALGORITHMS_TARGET V lanes_up(V current, V previous, std::index_sequence
 // of `previous`.
 template <class T, class V>
 SEQUENCE_ALGORITHMS_TARGET V shift_up(V current, V previous) {
-  // GCC 12 makes a two-register permutation of the shuffles that valignq
-  // and valignd do, which needs an index register; Clang finds valign.
+  // valignq and valignd by their builtins: of the same shuffle, GCC 12 makes
+  // a two-register permutation, which needs a register of indices. GCC's
+  // builtins are the masked forms, here with every lane taken.
   if constexpr (sizeof(T) == 8) {
     const auto c = __builtin_bit_cast(reg<long long, 64>, current);
     const auto p = __builtin_bit_cast(reg<long long, 64>, previous);
