@@ -237,8 +237,9 @@ FAULTS = [
     },
     {
         "name": "avx512: a leaf's 32-bit lanes shifted by two",
-        "edits": [(AVX512, "return _mm512_alignr_epi32(current, previous, 15);",
-                   "return _mm512_alignr_epi32(current, previous, 14);")],
+        "edits": [(AVX512, "__builtin_ia32_alignd512(c, p, 15)", "__builtin_ia32_alignd512(c, p, 14)"),
+                  (AVX512, "__builtin_ia32_alignd512_mask(c, p, 15, c, 0xFFFF)",
+                   "__builtin_ia32_alignd512_mask(c, p, 14, c, 0xFFFF)")],
         "caught_by": ["InsertionMatchesTheScalarInsertion"],
     },
     {

@@ -10,9 +10,29 @@
 
 #if (defined(__GNUC__) || defined(__clang__)) && defined(__x86_64__)
 #define SEQUENCE_ALGORITHMS_HAS_AVX2 1
-#include <immintrin.h>
 
+// The registers are the compilers' generic vectors, whose operators work
+// lane by lane, and the instructions those lack are the compilers' own
+// builtins: <immintrin.h> would cost a user's build more than the rest of
+// the header.
 namespace sequence_algorithms::detail::avx2 {
+
+// A register of `Bytes` bytes whose lanes are of type E. GCC takes a
+// vector size from a template argument only in a typedef of a class.
+template <class E, int Bytes>
+struct vector_of {
+  typedef E type __attribute__((vector_size(Bytes)));
+};
+template <class E, int Bytes = 32>
+using reg = typename vector_of<E, Bytes>::type;
+
+// Lanes of T's width and signedness, as the builtins type them: 64-bit
+// lanes are long long even where T is long.
+template <class T>
+using signed_lane = std::conditional_t<sizeof(T) == 8, long long, std::make_signed_t<T>>;
+template <class T>
+using lane =
+    std::conditional_t<std::is_signed_v<T>, signed_lane<T>, std::make_unsigned_t<signed_lane<T>>>;
 
 #define SEQUENCE_ALGORITHMS_TARGET __attribute__((target("avx2,popcnt")))
 
@@ -74,93 +94,114 @@ inline constexpr auto permutations = make_permutations<Lanes>();
 template <class T>
 inline constexpr bool biased = std::is_unsigned_v<T> && sizeof(T) >= 4;
 
+// The partition's vectors: keys in signed 32- or 64-bit lanes.
 template <class T>
-SEQUENCE_ALGORITHMS_TARGET __m256i splat(T key) {
-  if constexpr (sizeof(T) == 8) {
-    return _mm256_set1_epi64x(static_cast<long long>(key));
-  } else if constexpr (sizeof(T) == 4) {
-    return _mm256_set1_epi32(static_cast<int>(key));
-  } else if constexpr (sizeof(T) == 2) {
-    return _mm256_set1_epi16(static_cast<short>(key));
-  } else {
-    return _mm256_set1_epi8(static_cast<char>(key));
-  }
+using partition_vector = reg<std::conditional_t<sizeof(T) == 8, long long, int>>;
+
+// `key` in every lane of V, cut or widened to the lanes' type.
+template <class V, class T>
+SEQUENCE_ALGORITHMS_TARGET V splat(T key) {
+  return V{} + static_cast<std::remove_cvref_t<decltype(V{}[0])>>(key);
 }
 
-// The top bit of every key, for the bias above.
+// Unaligned loads and stores of a whole register.
+template <class V>
+SEQUENCE_ALGORITHMS_TARGET V load(const void* p) {
+  V v;
+  __builtin_memcpy(&v, p, sizeof v);
+  return v;
+}
+template <class V>
+SEQUENCE_ALGORITHMS_TARGET void store(void* p, V v) {
+  __builtin_memcpy(p, &v, sizeof v);
+}
+
+// The top bit of every key, for the bias above, in signed lanes of T's width.
 template <class T>
-SEQUENCE_ALGORITHMS_TARGET __m256i top_bit() {
-  return splat<T>(static_cast<T>(T{1} << (8 * sizeof(T) - 1)));
+SEQUENCE_ALGORITHMS_TARGET reg<signed_lane<T>> top_bit() {
+  return splat<reg<signed_lane<T>>>(static_cast<T>(T{1} << (8 * sizeof(T) - 1)));
 }
 
 // partition_lanes<T> keys from p, each in its own 32- or 64-bit lane.
 template <class T>
-SEQUENCE_ALGORITHMS_TARGET __m256i load_keys(const T* p) {
+SEQUENCE_ALGORITHMS_TARGET partition_vector<T> load_keys(const T* p) {
   if constexpr (sizeof(T) >= 4) {
-    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-  } else if constexpr (sizeof(T) == 2) {
-    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    constexpr bool is_signed = std::is_signed_v<T>;
-    return is_signed ? _mm256_cvtepi16_epi32(x) : _mm256_cvtepu16_epi32(x);
+    return load<partition_vector<T>>(p);
   } else {
-    const __m128i x = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+    // Eight bytes fill the low half of the register, loaded as one integer:
+    // copied over a zeroed register, GCC builds the register in memory, and
+    // the wider load that reads it back waits for the narrower store.
+    reg<lane<T>, 16> x;
+    if constexpr (sizeof(T) == 2) {
+      x = load<reg<lane<T>, 16>>(p);
+    } else {
+      x = __builtin_bit_cast(reg<lane<T>, 16>, reg<long long, 16>{load<long long>(p), 0});
+    }
+#if defined(__clang__)
+    return __builtin_convertvector(__builtin_shufflevector(x, x, 0, 1, 2, 3, 4, 5, 6, 7), reg<int>);
+#else
+    // GCC 12 widens a generic conversion a lane at a time.
     constexpr bool is_signed = std::is_signed_v<T>;
-    return is_signed ? _mm256_cvtepi8_epi32(x) : _mm256_cvtepu8_epi32(x);
+    if constexpr (sizeof(T) == 2) {
+      const auto w = __builtin_bit_cast(reg<short, 16>, x);
+      return is_signed ? __builtin_ia32_pmovsxwd256(w) : __builtin_ia32_pmovzxwd256(w);
+    } else {
+      const auto b = __builtin_bit_cast(reg<char, 16>, x);
+      return is_signed ? __builtin_ia32_pmovsxbd256(b) : __builtin_ia32_pmovzxbd256(b);
+    }
+#endif
   }
 }
 
 // Stores what load_keys loaded: narrow keys are cut back to their width,
 // which loses nothing since they were widened from it.
 template <class T>
-SEQUENCE_ALGORITHMS_TARGET void store_keys(T* p, __m256i v) {
+SEQUENCE_ALGORITHMS_TARGET void store_keys(T* p, partition_vector<T> v) {
   if constexpr (sizeof(T) >= 4) {
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
+    store(p, v);
   } else {
     // vpshufb works within each 128-bit half: it gathers the low bytes of
     // the half's four lanes at its bottom, and the halves are joined after.
     constexpr char x = -1;  // a zero byte
-    const __m256i low_bytes =
-        sizeof(T) == 2 ? _mm256_setr_epi8(0, 1, 4, 5, 8, 9, 12, 13, x, x, x, x, x, x, x, x, 0, 1, 4,
-                                          5, 8, 9, 12, 13, x, x, x, x, x, x, x, x)
-                       : _mm256_setr_epi8(0, 4, 8, 12, x, x, x, x, x, x, x, x, x, x, x, x, 0, 4, 8,
-                                          12, x, x, x, x, x, x, x, x, x, x, x, x);
-    const __m256i gathered = _mm256_shuffle_epi8(v, low_bytes);
-    const __m128i low = _mm256_castsi256_si128(gathered);
-    const __m128i high = _mm256_extracti128_si256(gathered, 1);
+    const reg<char> low_bytes = sizeof(T) == 2
+                                    ? reg<char>{0, 1, 4, 5, 8, 9, 12, 13, x, x, x, x, x, x, x, x,
+                                                0, 1, 4, 5, 8, 9, 12, 13, x, x, x, x, x, x, x, x}
+                                    : reg<char>{0, 4, 8, 12, x, x, x, x, x, x, x, x, x, x, x, x,
+                                                0, 4, 8, 12, x, x, x, x, x, x, x, x, x, x, x, x};
+    const reg<char> gathered =
+        __builtin_ia32_pshufb256(__builtin_bit_cast(reg<char>, v), low_bytes);
     if constexpr (sizeof(T) == 2) {
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_unpacklo_epi64(low, high));
+      const auto halves = __builtin_bit_cast(reg<long long>, gathered);
+      store(p, __builtin_shufflevector(halves, halves, 0, 2));
     } else {
-      _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_unpacklo_epi32(low, high));
+      const auto halves = __builtin_bit_cast(reg<int>, gathered);
+      store(p, __builtin_shufflevector(halves, halves, 0, 4));
     }
   }
 }
 
 // The pivot in every lane, in the form left_bits compares with.
 template <class T>
-SEQUENCE_ALGORITHMS_TARGET __m256i pivot_keys(T pivot) {
-  if constexpr (sizeof(T) < 4) {
-    return _mm256_set1_epi32(static_cast<int>(pivot));
-  } else if constexpr (biased<T>) {
-    return _mm256_xor_si256(splat<T>(pivot), top_bit<T>());
+SEQUENCE_ALGORITHMS_TARGET partition_vector<T> pivot_keys(T pivot) {
+  const auto keys = splat<partition_vector<T>>(pivot);
+  if constexpr (biased<T>) {
+    return keys ^ top_bit<T>();
   } else {
-    return splat<T>(pivot);
+    return keys;
   }
 }
 
 // Bit i set if key i of `keys` goes left of the pivot.
 template <bool EqualLeft, class T>
-SEQUENCE_ALGORITHMS_TARGET unsigned left_bits(__m256i keys, __m256i pivot) {
-  if constexpr (biased<T>) keys = _mm256_xor_si256(keys, top_bit<T>());
+SEQUENCE_ALGORITHMS_TARGET unsigned left_bits(partition_vector<T> keys, partition_vector<T> pivot) {
+  if constexpr (biased<T>) keys ^= top_bit<T>();
   // key <= pivot is !(key > pivot): one compare either way, and a flip.
-  __m256i m;
-  if constexpr (sizeof(T) == 8) {
-    m = EqualLeft ? _mm256_cmpgt_epi64(keys, pivot) : _mm256_cmpgt_epi64(pivot, keys);
-  } else {
-    m = EqualLeft ? _mm256_cmpgt_epi32(keys, pivot) : _mm256_cmpgt_epi32(pivot, keys);
-  }
-  const unsigned bits = sizeof(T) == 8
-                            ? static_cast<unsigned>(_mm256_movemask_pd(_mm256_castsi256_pd(m)))
-                            : static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(m)));
+  const partition_vector<T> m = EqualLeft ? keys > pivot : pivot > keys;
+  // The top bit of each lane, read as that of a double or a float.
+  const unsigned bits =
+      sizeof(T) == 8
+          ? static_cast<unsigned>(__builtin_ia32_movmskpd256(__builtin_bit_cast(reg<double>, m)))
+          : static_cast<unsigned>(__builtin_ia32_movmskps256(__builtin_bit_cast(reg<float>, m)));
   // clang-format off
   constexpr unsigned all = (1U << partition_lanes<T>) - 1;
   // clang-format on
@@ -169,21 +210,23 @@ SEQUENCE_ALGORITHMS_TARGET unsigned left_bits(__m256i keys, __m256i pivot) {
 
 // The keys whose bit is set, in order at the bottom; the others above them.
 template <class T>
-SEQUENCE_ALGORITHMS_TARGET __m256i compress(__m256i keys, unsigned bits) {
+SEQUENCE_ALGORITHMS_TARGET partition_vector<T> compress(partition_vector<T> keys, unsigned bits) {
   // Each lane shifts the table word right by four times its index, so that
   // its own nibble is at its bottom; vpermd reads only the low three bits.
-  const int word = static_cast<int>(permutations<partition_lanes<T>>[bits]);
-  const __m256i indices =
-      _mm256_srlv_epi32(_mm256_set1_epi32(word), _mm256_setr_epi32(0, 4, 8, 12, 16, 20, 24, 28));
-  return _mm256_permutevar8x32_epi32(keys, indices);
+  const std::uint32_t word = permutations<partition_lanes<T>>[bits];
+  const auto indices = splat<reg<unsigned>>(word) >> reg<unsigned>{0, 4, 8, 12, 16, 20, 24, 28};
+  return __builtin_bit_cast(partition_vector<T>,
+                            __builtin_ia32_permvarsi256(__builtin_bit_cast(reg<int>, keys),
+                                                        __builtin_bit_cast(reg<int>, indices)));
 }
 
 // One compress puts the keys going left at the bottom and the others at the
 // top, so the whole vector is stored twice: at `left`, and ending at
 // `right_end`.
 template <class T>
-SEQUENCE_ALGORITHMS_TARGET void store_parts(__m256i keys, unsigned bits, T* left, T* right_end) {
-  const __m256i compressed = compress<T>(keys, bits);
+SEQUENCE_ALGORITHMS_TARGET void store_parts(partition_vector<T> keys, unsigned bits, T* left,
+                                            T* right_end) {
+  const partition_vector<T> compressed = compress<T>(keys, bits);
   store_keys(left, compressed);
   store_keys(right_end - partition_lanes<T>, compressed);
 }
@@ -193,48 +236,72 @@ SEQUENCE_ALGORITHMS_TARGET void store_parts(__m256i keys, unsigned bits, T* left
 template <class T>
 inline constexpr bool run_biased = std::is_unsigned_v<T> && sizeof(T) == 8;
 
+// The run's registers: lanes of the keys' width, of their signedness but
+// where biased, so that the lanes compare as the keys do.
 template <class T>
-SEQUENCE_ALGORITHMS_TARGET __m256i run_splat(T key) {
-  __m256i v = splat<T>(key);
-  if constexpr (run_biased<T>) v = _mm256_xor_si256(v, top_bit<T>());
+using run_vector = reg<std::conditional_t<run_biased<T>, signed_lane<T>, lane<T>>>;
+
+template <class T>
+SEQUENCE_ALGORITHMS_TARGET run_vector<T> run_splat(T key) {
+  run_vector<T> v = splat<run_vector<T>>(key);
+  if constexpr (run_biased<T>) v ^= top_bit<T>();
   return v;
 }
 
 template <class T>
-SEQUENCE_ALGORITHMS_TARGET void run_store(T* p, __m256i run) {
-  if constexpr (run_biased<T>) run = _mm256_xor_si256(run, top_bit<T>());
-  _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), run);
+SEQUENCE_ALGORITHMS_TARGET void run_store(T* p, run_vector<T> run) {
+  if constexpr (run_biased<T>) run ^= top_bit<T>();
+  store(p, run);
+}
+
+// Lane i of the byte shift within 128-bit halves that vpalignr makes of
+// `high` over `low`, by one lane of `lanes`, as an index of the shuffle of
+// (low, high): the lane below it in `high`, or the top lane of the half of
+// `low` for lane 0 of each half.
+constexpr int align_index(int lanes, int i) {
+  const int half = lanes / 2;
+  const int base = i / half * half;
+  return i % half == 0 ? base + half - 1 : lanes + i - 1;
+}
+template <class V, std::size_t... I>
+SEQUENCE_ALGORITHMS_TARGET V align_up(V high, V low, std::index_sequence<I...>) {
+  return __builtin_shufflevector(low, high, align_index(sizeof...(I), I)...);
 }
 
 // Every lane i of `current` moved up to lane i + 1; lane 0 takes the top lane
 // of `previous`. vpalignr shifts only within 128-bit halves, so it is given,
 // below `current`, the vector whose low half is the high half of `previous`
-// and whose high half is the low half of `current`.
-template <class T>
-SEQUENCE_ALGORITHMS_TARGET __m256i shift_up(__m256i current, __m256i previous) {
-  const __m256i below = _mm256_permute2x128_si256(previous, current, 0x21);
-  return _mm256_alignr_epi8(current, below, 16 - static_cast<int>(sizeof(T)));
+// and whose high half is the low half of `current` (vperm2i128).
+template <class T, class V>
+SEQUENCE_ALGORITHMS_TARGET V shift_up(V current, V previous) {
+  const auto halves =
+      __builtin_shufflevector(__builtin_bit_cast(reg<long long>, previous),
+                              __builtin_bit_cast(reg<long long>, current), 2, 3, 4, 5);
+  return align_up(current, __builtin_bit_cast(V, halves),
+                  std::make_index_sequence<32 / sizeof(T)>());
+}
+
+// Lane by lane min(a, b) and max(a, b), in the lanes' signedness.
+template <class V>
+SEQUENCE_ALGORITHMS_TARGET V min(V a, V b) {
+  return a < b ? a : b;
+}
+template <class V>
+SEQUENCE_ALGORITHMS_TARGET V max(V a, V b) {
+  return a > b ? a : b;
 }
 
 // Lane by lane min(run, max(shifted, key)): see insert_key.
-template <class T>
-SEQUENCE_ALGORITHMS_TARGET __m256i insert_lanes(__m256i run, __m256i shifted, __m256i key) {
-  constexpr bool s = std::is_signed_v<T>;
+template <class T, class V>
+SEQUENCE_ALGORITHMS_TARGET V insert_lanes(V run, V shifted, V key) {
   if constexpr (sizeof(T) == 8) {
     // No 64-bit min or max: both compares are against the key, so they run
     // side by side, and the two blends pick run, key or shifted.
-    const __m256i run_greater = _mm256_cmpgt_epi64(run, key);
-    const __m256i shifted_greater = _mm256_cmpgt_epi64(shifted, key);
-    return _mm256_blendv_epi8(run, _mm256_blendv_epi8(key, shifted, shifted_greater), run_greater);
-  } else if constexpr (sizeof(T) == 4) {
-    return s ? _mm256_min_epi32(run, _mm256_max_epi32(shifted, key))
-             : _mm256_min_epu32(run, _mm256_max_epu32(shifted, key));
-  } else if constexpr (sizeof(T) == 2) {
-    return s ? _mm256_min_epi16(run, _mm256_max_epi16(shifted, key))
-             : _mm256_min_epu16(run, _mm256_max_epu16(shifted, key));
+    const V run_greater = run > key;
+    const V shifted_greater = shifted > key;
+    return run_greater ? (shifted_greater ? shifted : key) : run;
   } else {
-    return s ? _mm256_min_epi8(run, _mm256_max_epi8(shifted, key))
-             : _mm256_min_epu8(run, _mm256_max_epu8(shifted, key));
+    return min(run, max(shifted, key));
   }
 }
 

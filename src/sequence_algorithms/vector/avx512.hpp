@@ -15,17 +15,9 @@
 
 #if (defined(__GNUC__) || defined(__clang__)) && defined(__x86_64__)
 #define SEQUENCE_ALGORITHMS_HAS_AVX512 1
-#include <immintrin.h>
 
-// GCC 12's AVX-512 intrinsics pass an undefined register as the merge
-// source of their unmasked forms, which -Wmaybe-uninitialized reports
-// wherever they are inlined.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#pragma GCC diagnostic ignored "-Wuninitialized"
-#endif
-
+// The registers are the AVX2 set's generic vectors, 512 bits wide where the
+// keys fill them.
 namespace sequence_algorithms::detail::avx512 {
 
 #define SEQUENCE_ALGORITHMS_TARGET __attribute__((target("avx512f,avx512bw,avx512vl,popcnt")))
@@ -48,23 +40,24 @@ using avx2::partition_lanes;
 using avx2::pivot_keys;
 using avx2::store_parts;
 
+using avx2::lane;
+using avx2::reg;
+using avx2::signed_lane;
+
 template <class T>
 inline constexpr bool pays_for = true;
 
 template <class T>
 inline constexpr std::ptrdiff_t run_lanes = sizeof(T) == 1 ? 32 : 64 / sizeof(T);
 
+// The run's registers: lanes of the keys' width and signedness, which
+// AVX-512 has min and max for at every width.
 template <class T>
-SEQUENCE_ALGORITHMS_TARGET auto run_splat(T key) {
-  if constexpr (sizeof(T) == 8) {
-    return _mm512_set1_epi64(static_cast<long long>(key));
-  } else if constexpr (sizeof(T) == 4) {
-    return _mm512_set1_epi32(static_cast<int>(key));
-  } else if constexpr (sizeof(T) == 2) {
-    return _mm512_set1_epi16(static_cast<short>(key));
-  } else {
-    return _mm256_set1_epi8(static_cast<char>(key));
-  }
+using run_vector = reg<lane<T>, static_cast<int>(run_lanes<T> * sizeof(T))>;
+
+template <class T>
+SEQUENCE_ALGORITHMS_TARGET run_vector<T> run_splat(T key) {
+  return run_vector<T>{} + static_cast<lane<T>>(key);
 }
 
 // A leaf's registers go straight to the range, each by a masked store of
@@ -73,72 +66,93 @@ inline constexpr bool masked_stores = true;
 template <class T, class V>
 SEQUENCE_ALGORITHMS_TARGET void run_store_first(T* p, V run, std::ptrdiff_t count) {
   const auto mask = count >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1;
+  // The builtins take signed lanes, plain chars for bytes; Clang's word and
+  // byte stores take the address as a register's, GCC's as a lane's.
   if constexpr (sizeof(T) == 8) {
-    _mm512_mask_storeu_epi64(p, static_cast<__mmask8>(mask), run);
+    __builtin_ia32_storedqudi512_mask(reinterpret_cast<long long*>(p),
+                                      __builtin_bit_cast(reg<long long, 64>, run),
+                                      static_cast<unsigned char>(mask));
   } else if constexpr (sizeof(T) == 4) {
-    _mm512_mask_storeu_epi32(p, static_cast<__mmask16>(mask), run);
+    __builtin_ia32_storedqusi512_mask(reinterpret_cast<int*>(p),
+                                      __builtin_bit_cast(reg<int, 64>, run),
+                                      static_cast<unsigned short>(mask));
   } else if constexpr (sizeof(T) == 2) {
-    _mm512_mask_storeu_epi16(p, static_cast<__mmask32>(mask), run);
+#if defined(__clang__)
+    using address = reg<short, 64>*;
+#else
+    using address = short*;
+#endif
+    __builtin_ia32_storedquhi512_mask(reinterpret_cast<address>(p),
+                                      __builtin_bit_cast(reg<short, 64>, run),
+                                      static_cast<unsigned>(mask));
   } else {
-    _mm256_mask_storeu_epi8(p, static_cast<__mmask32>(mask), run);
+#if defined(__clang__)
+    using address = reg<char, 32>*;
+#else
+    using address = char*;
+#endif
+    __builtin_ia32_storedquqi256_mask(reinterpret_cast<address>(p),
+                                      __builtin_bit_cast(reg<char>, run),
+                                      static_cast<unsigned>(mask));
   }
 }
 
-SEQUENCE_ALGORITHMS_TARGET inline void run_store(void* p, __m512i run) {
-  _mm512_storeu_si512(p, run);
+template <class V>
+SEQUENCE_ALGORITHMS_TARGET void run_store(void* p, V run) {
+  __builtin_memcpy(p, &run, sizeof run);
 }
-SEQUENCE_ALGORITHMS_TARGET inline void run_store(void* p, __m256i run) {
-  _mm256_storeu_si256(static_cast<__m256i*>(p), run);
+
+// shift_up as one shuffle of the two registers, which numbers the lanes of
+// `previous` from 0 and those of `current` from sizeof...(I) on.
+template <class V, std::size_t... I>
+SEQUENCE_ALGORITHMS_TARGET V lanes_up(V current, V previous, std::index_sequence<I...>) {
+  return __builtin_shufflevector(previous, current, (sizeof...(I) - 1 + I)...);
 }
 
 // Every lane i of `current` moved up to lane i + 1; lane 0 takes the top lane
 // of `previous`.
 template <class T, class V>
 SEQUENCE_ALGORITHMS_TARGET V shift_up(V current, V previous) {
+  // valignq and valignd by their builtins: of the same shuffle, GCC 12 makes
+  // a two-register permutation, which needs a register of indices. GCC's
+  // builtins are the masked forms, here with every lane taken.
   if constexpr (sizeof(T) == 8) {
-    return _mm512_alignr_epi64(current, previous, 7);
+    const auto c = __builtin_bit_cast(reg<long long, 64>, current);
+    const auto p = __builtin_bit_cast(reg<long long, 64>, previous);
+#if defined(__clang__)
+    return __builtin_bit_cast(V, __builtin_ia32_alignq512(c, p, 7));
+#else
+    return __builtin_bit_cast(V, __builtin_ia32_alignq512_mask(c, p, 7, c, 0xFF));
+#endif
   } else if constexpr (sizeof(T) == 4) {
-    return _mm512_alignr_epi32(current, previous, 15);
+    const auto c = __builtin_bit_cast(reg<int, 64>, current);
+    const auto p = __builtin_bit_cast(reg<int, 64>, previous);
+#if defined(__clang__)
+    return __builtin_bit_cast(V, __builtin_ia32_alignd512(c, p, 15));
+#else
+    return __builtin_bit_cast(V, __builtin_ia32_alignd512_mask(c, p, 15, c, 0xFFFF));
+#endif
   } else if constexpr (sizeof(T) == 2) {
-    // Index 32 + j reads lane j of the second register.
-    const __m512i from =
-        _mm512_set_epi16(30, 29, 28, 27, 26, 25, 24, 23, 22, 21, 20, 19, 18, 17, 16, 15, 14, 13, 12,
-                         11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 32 + 31);
-    return _mm512_permutex2var_epi16(current, from, previous);
+    // vpermt2w, from a register of indices.
+    return lanes_up(current, previous, std::make_index_sequence<32>());
   } else {
-    // vpalignr shifts within 128-bit halves: see the AVX2 set.
-    const __m256i below = _mm256_permute2x128_si256(previous, current, 0x21);
-    return _mm256_alignr_epi8(current, below, 15);
+    // The AVX2 set's shift, by vperm2i128 and vpalignr: the register is as wide.
+    return avx2::shift_up<T>(current, previous);
   }
 }
 
 // Lane by lane min(run, max(shifted, key)): see insert_key.
+// The lanes' type has the keys' signedness, so the compares do too.
 template <class T, class V>
 SEQUENCE_ALGORITHMS_TARGET V insert_lanes(V run, V shifted, V key) {
-  constexpr bool s = std::is_signed_v<T>;
-  if constexpr (sizeof(T) == 8) {
-    return s ? _mm512_min_epi64(run, _mm512_max_epi64(shifted, key))
-             : _mm512_min_epu64(run, _mm512_max_epu64(shifted, key));
-  } else if constexpr (sizeof(T) == 4) {
-    return s ? _mm512_min_epi32(run, _mm512_max_epi32(shifted, key))
-             : _mm512_min_epu32(run, _mm512_max_epu32(shifted, key));
-  } else if constexpr (sizeof(T) == 2) {
-    return s ? _mm512_min_epi16(run, _mm512_max_epi16(shifted, key))
-             : _mm512_min_epu16(run, _mm512_max_epu16(shifted, key));
-  } else {
-    return s ? _mm256_min_epi8(run, _mm256_max_epi8(shifted, key))
-             : _mm256_min_epu8(run, _mm256_max_epu8(shifted, key));
-  }
+  const V high = shifted > key ? shifted : key;
+  return run < high ? run : high;
 }
 
 #include "algorithms.hpp"
 #undef SEQUENCE_ALGORITHMS_TARGET
 
 }  // namespace sequence_algorithms::detail::avx512
-
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
 
 namespace sequence_algorithms::detail {
 using avx512_kernels = avx512::kernel_set;
