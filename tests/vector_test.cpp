@@ -220,6 +220,16 @@ TEST(KernelSet, SupportedWhereTheMachineHasIt) {
   EXPECT_EQ(chosen, first);
 }
 
+#if defined(SEQUENCE_ALGORITHMS_HAS_AVX2)
+// The AVX2 partition reads its permutations from tables written out in the
+// header, which must be the ones make_permutations defines.
+TEST(KernelSet, Avx2PermutationTablesAreTheirDefinition) {
+  namespace avx2 = sequence_algorithms::detail::avx2;
+  EXPECT_EQ(avx2::permutations<4>, avx2::make_permutations<4>());
+  EXPECT_EQ(avx2::permutations<8>, avx2::make_permutations<8>());
+}
+#endif
+
 // The public sorts call the best set through a table they fill at the first
 // sort of a key type, which may come from several threads at once: each
 // thread sorts right, and the table holds the best set's kernels, or the

@@ -5,6 +5,7 @@ with the tests that should catch it (a test name or a part of one;
 
 SORT = "src/sequence_algorithms/sort.hpp"
 COMMON = "src/sequence_algorithms/vector/common.hpp"
+AVX2 = "src/sequence_algorithms/vector/avx2.hpp"
 AVX512 = "src/sequence_algorithms/vector/avx512.hpp"
 SHUFFLE = "src/sequence_algorithms/shuffle.hpp"
 LISTING = "src/sequence_algorithms/listing.hpp"
@@ -233,6 +234,11 @@ FAULTS = [
         "name": "vector: a compress table that moves each key one lane off",
         "edits": [(COMMON, "if (left == (pass == 0) && position-- == 0) return lane;",
                    "if (left == (pass == 0) && position-- == 1) return lane;")],
+        "caught_by": ["PartitionMatchesTheScalarPartition", "Avx2PermutationTablesAreTheirDefinition"],
+    },
+    {
+        "name": "avx2: one permutation of the written-out table wrong",
+        "edits": [(AVX2, "0x76541032, 0x76541320, 0x76540321, 0x76543210,", "0x76541032, 0x76541230, 0x76540321, 0x76543210,")],
         "caught_by": ["PartitionMatchesTheScalarPartition"],
     },
     {

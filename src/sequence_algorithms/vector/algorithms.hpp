@@ -3,7 +3,9 @@
 // set's operations. This file has no include guard: each instruction set's
 // header includes it inside its own namespace, after its operations and
 // with SEQUENCE_ALGORITHMS_TARGET set to the attribute that compiles a
-// function for that set, so each set gets its own copy of the algorithms.
+// function for that set, so each set gets its own copy of the algorithms;
+// a header that defines SEQUENCE_ALGORITHMS_PARTITION_KERNELS as another
+// set's kernels namespace takes that set's partition instead of its own.
 //
 // The operations, for a key type T and the register type V they use:
 //   set_name, machine_runs_it()
@@ -267,6 +269,14 @@ SEQUENCE_ALGORITHMS_TARGET partitioned<std::ptrdiff_t> partition_runs_keys(T* a,
 
 }  // namespace kernels
 
+// Where the set's partition comes from: its own kernels, unless its header
+// names another set's whose code it would only repeat.
+#if defined(SEQUENCE_ALGORITHMS_PARTITION_KERNELS)
+namespace partition_kernels = SEQUENCE_ALGORITHMS_PARTITION_KERNELS;
+#else
+namespace partition_kernels = kernels;
+#endif
+
 // The kernel set over these algorithms, for the instruction set whose
 // header included this file (see common.hpp); that header defines set_name
 // and machine_runs_it().
@@ -284,16 +294,16 @@ struct kernel_set {
   template <vector_key T>
   static std::ptrdiff_t partition(T* a, std::ptrdiff_t n, T pivot, bool equal_left) {
     assert(n >= 0 && supported());
-    return equal_left ? kernels::partition_keys<true>(a, n, pivot)
-                      : kernels::partition_keys<false>(a, n, pivot);
+    return equal_left ? partition_kernels::partition_keys<true>(a, n, pivot)
+                      : partition_kernels::partition_keys<false>(a, n, pivot);
   }
   template <vector_key T>
   static std::ptrdiff_t partition_runs(T* a, std::ptrdiff_t n, T pivot, bool equal_left,
                                        bool& moved) {
     assert(n >= 0 && supported());
     const partitioned<std::ptrdiff_t> result =
-        equal_left ? kernels::partition_runs_keys<true>(a, n, pivot)
-                   : kernels::partition_runs_keys<false>(a, n, pivot);
+        equal_left ? partition_kernels::partition_runs_keys<true>(a, n, pivot)
+                   : partition_kernels::partition_runs_keys<false>(a, n, pivot);
     moved = result.moved;
     return result.left;
   }
@@ -304,8 +314,9 @@ struct kernel_set {
   }
   template <vector_key T>
   static constexpr kernel_table<T> table = {
-      .partition = {&kernels::partition_keys<false, T>, &kernels::partition_keys<true, T>},
-      .partition_runs = {&kernels::partition_runs_keys<false, T>,
-                         &kernels::partition_runs_keys<true, T>},
+      .partition = {&partition_kernels::partition_keys<false, T>,
+                    &partition_kernels::partition_keys<true, T>},
+      .partition_runs = {&partition_kernels::partition_runs_keys<false, T>,
+                         &partition_kernels::partition_runs_keys<true, T>},
       .insert_sort = &kernels::insert_sort_keys<T>};
 };

@@ -32,7 +32,10 @@ inline bool machine_runs_it() {
 // The partition is AVX2's, table permutation and all: vpcompressd and
 // vpcompressq, in 256- or 512-bit registers, to memory or not, cost more
 // than a permutation from the table on Zen 4, and the wider vectors gain
-// nothing where the loads are split across cache lines.
+// nothing where the loads are split across cache lines. The set calls
+// AVX2's partition itself (SEQUENCE_ALGORITHMS_PARTITION_KERNELS below):
+// compiled for AVX-512 it ran no faster, and a second copy would only cost
+// every build that includes the header.
 using avx2::count_bits;
 using avx2::left_bits;
 using avx2::load_keys;
@@ -149,7 +152,9 @@ SEQUENCE_ALGORITHMS_TARGET V insert_lanes(V run, V shifted, V key) {
   return run < high ? run : high;
 }
 
+#define SEQUENCE_ALGORITHMS_PARTITION_KERNELS avx2::kernels
 #include "algorithms.hpp"
+#undef SEQUENCE_ALGORITHMS_PARTITION_KERNELS
 #undef SEQUENCE_ALGORITHMS_TARGET
 
 }  // namespace sequence_algorithms::detail::avx512
