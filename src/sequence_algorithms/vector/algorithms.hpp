@@ -39,9 +39,13 @@ namespace kernels {
 
 // Compresses and stores `keys` into the two parts, then moves each end on by
 // its own count, so what spilled lies in the free slots between the two
-// parts, to be overwritten.
+// parts, to be overwritten. Always inlined: a call would pass the two ends
+// through memory, and GCC's inliner gives up on some of the partition's
+// five calls once the block's are unrolled.
 template <bool EqualLeft, class T, class V, class P>
-SEQUENCE_ALGORITHMS_TARGET void place_vector(V keys, P pivot, T*& left, T*& right_end) {
+[[gnu::always_inline]] SEQUENCE_ALGORITHMS_TARGET inline void place_vector(V keys, P pivot,
+                                                                           T*& left,
+                                                                           T*& right_end) {
   constexpr std::ptrdiff_t lanes = partition_lanes<T>;
   const unsigned bits = left_bits<EqualLeft, T>(keys, pivot);
   store_parts<T>(keys, bits, left, right_end);
@@ -55,8 +59,8 @@ SEQUENCE_ALGORITHMS_TARGET void place_vector(V keys, P pivot, T*& left, T*& righ
 // register; an array looped over stays on the stack under GCC, whose reloads
 // of it then wait on the stores that filled it.
 template <bool EqualLeft, class T, class P, std::size_t... I>
-SEQUENCE_ALGORITHMS_TARGET void place_block(const T* from, P pivot, T*& left, T*& right_end,
-                                            std::index_sequence<I...> /*vectors*/) {
+[[gnu::always_inline]] SEQUENCE_ALGORITHMS_TARGET inline void place_block(
+    const T* from, P pivot, T*& left, T*& right_end, std::index_sequence<I...> /*vectors*/) {
   constexpr std::ptrdiff_t lanes = partition_lanes<T>;
   const decltype(load_keys(from)) keys[] = {
       load_keys(from + static_cast<std::ptrdiff_t>(I) * lanes)...};
