@@ -237,8 +237,8 @@ FAULTS = [
         "caught_by": ["PartitionMatchesTheScalarPartition", "Avx2PermutationTablesAreTheirDefinition"],
     },
     {
-        "name": "avx2: one permutation of the written-out table wrong",
-        "edits": [(AVX2, "0x76541032, 0x76541320, 0x76540321, 0x76543210,", "0x76541032, 0x76541230, 0x76540321, 0x76543210,")],
+        "name": "avx2: one permutation of the written-out table loses a key",
+        "edits": [(AVX2, "0x76541032, 0x76541320, 0x76540321, 0x76543210,", "0x76541032, 0x76541321, 0x76540321, 0x76543210,")],
         "caught_by": ["PartitionMatchesTheScalarPartition"],
     },
     {
