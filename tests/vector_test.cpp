@@ -257,6 +257,9 @@ void first_sorts_at_once_take_the_best_set() {
   }
   for (auto& thread : pool) thread.join();
   for (int t = 0; t < threads; ++t) EXPECT_TRUE(sorted[static_cast<std::size_t>(t)]) << t;
+  // Where no set this build carries takes T (64-bit keys on NEON), the
+  // sorts take the scalar loop and never consult a table.
+  if constexpr (!sad::best_kernels::takes<T>) return;
   sad::kernel_table<T> best = sad::scalar_table<T>;
   sad::with_best_kernels([&](auto set) {
     if constexpr (decltype(set)::template takes<T>) best = decltype(set)::template table<T>;
