@@ -21,7 +21,7 @@ namespace sequence_algorithms::detail::avx2 {
 // vector size from a template argument only in a typedef of a class.
 template <class E, int Bytes>
 struct vector_of {
-  typedef E type __attribute__((vector_size(Bytes)));
+  typedef E type __attribute__((vector_size(Bytes)));  // NOLINT(modernize-use-using): see above
 };
 template <class E, int Bytes = 32>
 using reg = typename vector_of<E, Bytes>::type;
@@ -288,7 +288,7 @@ using run_vector = reg<std::conditional_t<run_biased<T>, signed_lane<T>, lane<T>
 
 template <class T>
 SEQUENCE_ALGORITHMS_TARGET run_vector<T> run_splat(T key) {
-  run_vector<T> v = splat<run_vector<T>>(key);
+  auto v = splat<run_vector<T>>(key);
   if constexpr (run_biased<T>) v ^= top_bit<T>();
   return v;
 }
