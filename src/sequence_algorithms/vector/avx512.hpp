@@ -66,6 +66,16 @@ SEQUENCE_ALGORITHMS_TARGET run_vector<T> run_splat(T key) {
 // A leaf's registers go straight to the range, each by a masked store of
 // the lanes that are in it.
 inline constexpr bool masked_stores = true;
+
+// The address the masked stores of 16- and 8-bit lanes take: the register
+// type under Clang, the lane type under GCC.
+#if defined(__clang__)
+template <class E, int Bytes>
+using masked_address = reg<E, Bytes>*;
+#else
+template <class E, int Bytes>
+using masked_address = E*;
+#endif
 template <class T, class V>
 SEQUENCE_ALGORITHMS_TARGET void run_store_first(T* p, V run, std::ptrdiff_t count) {
   const auto mask = count >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1;
@@ -80,21 +90,11 @@ SEQUENCE_ALGORITHMS_TARGET void run_store_first(T* p, V run, std::ptrdiff_t coun
                                       __builtin_bit_cast(reg<int, 64>, run),
                                       static_cast<unsigned short>(mask));
   } else if constexpr (sizeof(T) == 2) {
-#if defined(__clang__)
-    using address = reg<short, 64>*;
-#else
-    using address = short*;
-#endif
-    __builtin_ia32_storedquhi512_mask(reinterpret_cast<address>(p),
+    __builtin_ia32_storedquhi512_mask(reinterpret_cast<masked_address<short, 64>>(p),
                                       __builtin_bit_cast(reg<short, 64>, run),
                                       static_cast<unsigned>(mask));
   } else {
-#if defined(__clang__)
-    using address = reg<char, 32>*;
-#else
-    using address = char*;
-#endif
-    __builtin_ia32_storedquqi256_mask(reinterpret_cast<address>(p),
+    __builtin_ia32_storedquqi256_mask(reinterpret_cast<masked_address<char, 32>>(p),
                                       __builtin_bit_cast(reg<char>, run),
                                       static_cast<unsigned>(mask));
   }
