@@ -3,7 +3,17 @@
 with the tests that should catch it (a test name or a part of one;
 "(the build)" when the fault cannot compile)."""
 
-SORT = "src/sequence_algorithms/sort.hpp"
+LOOP = "src/sequence_algorithms/sort.hpp"
+CONCEPTS = "src/sequence_algorithms/sort/concepts.hpp"
+INSERTION = "src/sequence_algorithms/sort/insertion.hpp"
+KERNELS = "src/sequence_algorithms/sort/kernels.hpp"
+KEYS = "src/sequence_algorithms/sort/keys.hpp"
+PARTITION = "src/sequence_algorithms/sort/partition.hpp"
+PIVOT = "src/sequence_algorithms/sort/pivot.hpp"
+RUNS = "src/sequence_algorithms/sort/runs.hpp"
+SELECTION = "src/sequence_algorithms/sort/selection.hpp"
+SHARED = "src/sequence_algorithms/sort/shared.hpp"
+TRAITS = "src/sequence_algorithms/sort/traits.hpp"
 COMMON = "src/sequence_algorithms/vector/common.hpp"
 AVX2 = "src/sequence_algorithms/vector/avx2.hpp"
 AVX512 = "src/sequence_algorithms/vector/avx512.hpp"
@@ -14,130 +24,130 @@ MAIN = "src/main.cpp"
 FAULTS = [
     {
         "name": "sort: ranges of 32 partitioned",
-        "edits": [(SORT, "  if (end - begin <= insertion_limit) {\n    insert_all<K>(begin, end, lt);\n    return;",
+        "edits": [(LOOP, "  if (end - begin <= insertion_limit) {\n    insert_all<K>(begin, end, lt);\n    return;",
                    "  if (end - begin < insertion_limit) {\n    insert_all<K>(begin, end, lt);\n    return;"),
-                  (SORT, "    if (n <= insertion_limit) {\n      // A short range", "    if (n < insertion_limit) {\n      // A short range")],
+                  (LOOP, "    if (n <= insertion_limit) {\n      // A short range", "    if (n < insertion_limit) {\n      // A short range")],
         "caught_by": ["InsertSort.ComparisonCounts"],
     },
     {
         "name": "sort: ranges of 33 handed to insertion",
-        "edits": [(SORT, "  if (end - begin <= insertion_limit) {\n    insert_all<K>(begin, end, lt);\n    return;",
+        "edits": [(LOOP, "  if (end - begin <= insertion_limit) {\n    insert_all<K>(begin, end, lt);\n    return;",
                    "  if (end - begin <= insertion_limit + 1) {\n    insert_all<K>(begin, end, lt);\n    return;"),
-                  (SORT, "    if (n <= insertion_limit) {\n      // A short range", "    if (n <= insertion_limit + 1) {\n      // A short range")],
+                  (LOOP, "    if (n <= insertion_limit) {\n      // A short range", "    if (n <= insertion_limit + 1) {\n      // A short range")],
         "caught_by": ["InsertSort.ComparisonCounts"],
     },
     {
         "name": "sort: an insertion limit that the vector leaves cannot hold",
-        "edits": [(COMMON, "insertion_limit = 32;", "insertion_limit = 33;")],
+        "edits": [(SHARED, "insertion_limit = 32;", "insertion_limit = 33;")],
         "caught_by": ["(the build)"],
     },
     {
         "name": "sort: equal keys not gathered",
-        "edits": [(SORT, "if (!state.leftmost && !lt(*(begin - 1), *begin)) {",
+        "edits": [(LOOP, "if (!state.leftmost && !lt(*(begin - 1), *begin)) {",
                    "if (false && !state.leftmost && !lt(*(begin - 1), *begin)) {")],
         "caught_by": ["Sorting.EqualKeysCostLinearTime"],
     },
     {
         "name": "sort: the median of three leaves its first pair unordered after the second",
-        "edits": [(SORT, "  sort2(b, c, lt);\n  sort2(a, b, lt);\n}", "  sort2(b, c, lt);\n}")],
+        "edits": [(PIVOT, "  sort2(b, c, lt);\n  sort2(a, b, lt);\n}", "  sort2(b, c, lt);\n}")],
         "caught_by": ["PivotChoice.MedianOfThreeOrdersEveryArrangement"],
     },
     {
         "name": "sort: the median of medians built from each group's fourth element",
-        "edits": [(SORT, "    std::ranges::iter_swap(begin + g, q + selection_group / 2);",
+        "edits": [(SELECTION, "    std::ranges::iter_swap(begin + g, q + selection_group / 2);",
                    "    std::ranges::iter_swap(begin + g, q + selection_group / 2 + 1);")],
         "caught_by": ["PivotChoice.MedianOfMediansLeavesItsShareOnEachSide"],
     },
     {
         "name": "sort: the median of two runs taken where the second part is not a run",
-        "edits": [(SORT, "if (mid - begin < n / 4 || mid == end || run_end(mid, end, lt) != end) return false;",
+        "edits": [(PIVOT, "if (mid - begin < n / 4 || mid == end || run_end(mid, end, lt) != end) return false;",
                    "if (mid - begin < n / 4 || mid == end) return false;")],
         "caught_by": ["PivotChoice.MedianOfTwoRuns"],
     },
     {
         "name": "sort: equal keys of a shorter right part not gathered",
-        "edits": [(SORT, "const range_state right{.leftmost = false,", "const range_state right{.leftmost = true,")],
+        "edits": [(LOOP, "const range_state right{.leftmost = false,", "const range_state right{.leftmost = true,")],
         "caught_by": ["Sorting.EqualKeysOfAShorterRightPartAreGathered"],
     },
     {
         "name": "sort: recursion into the longer part",
-        "edits": [(SORT, "    if (s - begin < end - rest) {\n      state.no_order = sort_range<K>(begin, s, lt, state);",
+        "edits": [(LOOP, "    if (s - begin < end - rest) {\n      state.no_order = sort_range<K>(begin, s, lt, state);",
                    "    if (s - begin > end - rest) {\n      state.no_order = sort_range<K>(begin, s, lt, state);")],
         "caught_by": ["Sorting.RecursionDepthStaysLogarithmic", "Sorting.LargePatternsOnASmallStack"],
     },
     {
         "name": "sort: no selected pivot after a bad split",
-        "edits": [(SORT, "    const bool selected = state.slow_progress;", "    const bool selected = false;")],
+        "edits": [(LOOP, "    const bool selected = state.slow_progress;", "    const bool selected = false;")],
         "caught_by": ["Sorting.DefeatsTheQuicksortAdversary"],
     },
     {
         "name": "sort: the raw comparison result counted as an index step",
-        "edits": [(SORT, "      left += goes_left(first[i]) ? 1 : 0;", "      left += static_cast<D>(goes_left(first[i]));"),
-                  (SORT, "  left += goes_left(first[left]) ? 1 : 0;", "  left += static_cast<D>(goes_left(first[left]));"),
-                  (SORT, "  constexpr bool operator()(A&& a, B&& b) const\n      noexcept(", "  constexpr decltype(auto) operator()(A&& a, B&& b) const\n      noexcept("),
-                  (SORT, "    return static_cast<bool>(std::invoke(comp, std::invoke(proj, std::forward<A>(a)),", "    return (std::invoke(comp, std::invoke(proj, std::forward<A>(a)),")],
+        "edits": [(PARTITION, "      left += goes_left(first[i]) ? 1 : 0;", "      left += static_cast<D>(goes_left(first[i]));"),
+                  (PARTITION, "  left += goes_left(first[left]) ? 1 : 0;", "  left += static_cast<D>(goes_left(first[left]));"),
+                  (TRAITS, "  constexpr bool operator()(A&& a, B&& b) const\n      noexcept(", "  constexpr decltype(auto) operator()(A&& a, B&& b) const\n      noexcept("),
+                  (TRAITS, "    return static_cast<bool>(std::invoke(comp, std::invoke(proj, std::forward<A>(a)),", "    return (std::invoke(comp, std::invoke(proj, std::forward<A>(a)),")],
         "caught_by": ["ElementTypes.SortedLikeStdSort<(anonymous namespace)::int_less>"],
     },
     {
         "name": "sort: insertion holds its element without putting it back on a throw",
-        "edits": [(SORT, "  constexpr ~held_element() { *hole = std::move(value); }",
+        "edits": [(INSERTION, "  constexpr ~held_element() { *hole = std::move(value); }",
                    "  constexpr ~held_element() {\n    if (std::is_constant_evaluated() || std::uncaught_exceptions() == 0) *hole = std::move(value);\n  }")],
         "caught_by": ["Sorting.KeepsEveryElementWhenTheComparisonThrows"],
     },
     {
         "name": "sort: the fulcrum partition does not write back its values held aside on a throw",
-        "edits": [(SORT, "      *to++ = aside[i].value;", "      (void)to;")],
+        "edits": [(PARTITION, "      *to++ = aside[i].value;", "      (void)to;")],
         "caught_by": ["Sorting.KeepsEveryElementWhenTheComparisonThrows"],
     },
     {
         "name": "sort: the block partition's cycle not closed",
-        "edits": [(SORT, "    *(r - 1 - b[m - 1]) = std::move(held);", "    (void)held;")],
+        "edits": [(PARTITION, "    *(r - 1 - b[m - 1]) = std::move(held);", "    (void)held;")],
         "caught_by": ["Sorting.", "ElementTypes/"],
     },
     {
         "name": "sort: a split that breaks the selection's guarantee is taken for a sound one",
-        "edits": [(SORT, "  if (end - (s + 1) < share) return false;", ""),
-                  (SORT, "  return (s - begin) + (rest - (s + 1)) >= share;", "  return true;")],
+        "edits": [(SELECTION, "  if (end - (s + 1) < share) return false;", ""),
+                  (SELECTION, "  return (s - begin) + (rest - (s + 1)) >= share;", "  return true;")],
         "caught_by": ["Sorting.ComparisonsThatAreNoOrderFinishWithinTheBound"],
     },
     {
         "name": "sort: volatile keys sent to the vector path",
-        "edits": [(SORT, "    vector_key<std::iter_value_t<It>> &&\n    std::same_as<std::iter_reference_t<It>, std::iter_value_t<It>&>;",
+        "edits": [(TRAITS, "    vector_key<std::iter_value_t<It>> &&\n    std::same_as<std::iter_reference_t<It>, std::iter_value_t<It>&>;",
                    "    vector_key<std::iter_value_t<It>>;")],
         "caught_by": ["(the build)"],
     },
     {
         "name": "sort: a short head before a run inserted under the unflipped comparison",
-        "edits": [(SORT, "  return insert_tail<true>(last, run_back, first, down, n) ? end : begin + 1;",
+        "edits": [(RUNS, "  return insert_tail<true>(last, run_back, first, down, n) ? end : begin + 1;",
                    "  return insert_tail<true>(last, run_back, first, lt, n) ? end : begin + 1;")],
         "caught_by": ["Sorting.PatternsAroundTheCutoff", "ElementTypes/"],
     },
     {
         "name": "sort: a pivot's projected key compared on the wrong side",
-        "edits": [(SORT, "        return static_cast<bool>(std::invoke(comp, std::invoke(proj, v), key));",
+        "edits": [(TRAITS, "        return static_cast<bool>(std::invoke(comp, std::invoke(proj, v), key));",
                    "        return static_cast<bool>(std::invoke(comp, key, std::invoke(proj, v)));")],
         "caught_by": ["Sorting.EveryFormSortsByItsOwnComparison", "Sorting.ComparisonProjection"],
     },
     {
         "name": "sort: the vector path taken for any comparison of integer keys",
-        "edits": [(SORT, "    vector_keys<It> &&\n    plain_less<Comp, std::iter_value_t<It>> &&\n",
+        "edits": [(TRAITS, "    vector_keys<It> &&\n    plain_less<Comp, std::iter_value_t<It>> &&\n",
                    "    vector_keys<It> &&\n")],
         "caught_by": ["Sorting.EveryFormSortsByItsOwnComparison"],
     },
     {
         "name": "sort: fulcrum holds values in an array of the element type",
-        "edits": [(SORT, "  slot<T> aside[2 * edge];", "  T aside_values[2 * edge];\n  slot<T> aside[2 * edge];\n  (void)aside_values;")],
+        "edits": [(PARTITION, "  slot<T> aside[2 * edge];", "  T aside_values[2 * edge];\n  slot<T> aside[2 * edge];\n  (void)aside_values;")],
         "caught_by": ["(the build)"],
     },
     {
         "name": "sort: the two-cursor scan runs past its end",
-        "edits": [(SORT, "    while (first != last && goes_left(*first)) ++first;",
+        "edits": [(PARTITION, "    while (first != last && goes_left(*first)) ++first;",
                    "    while (goes_left(*first)) ++first;")],
         "caught_by": ["RangeBounds.NothingOutsideTheRangeIsCompared"],
     },
     {
         "name": "sort: a leaf of data in runs scanned for its run when it is empty",
-        "edits": [(SORT, "if (!state.from_runs || n < 2 || run_end(begin, end, lt) != end)",
+        "edits": [(LOOP, "if (!state.from_runs || n < 2 || run_end(begin, end, lt) != end)",
                    "if (!state.from_runs || run_end(begin, end, lt) != end)")],
         "caught_by": ["RangeBounds.NothingOutsideTheRangeIsCompared"],
     },
@@ -172,12 +182,12 @@ FAULTS = [
     },
     {
         "name": "sort: the public sorts take the scalar code on every machine",
-        "edits": [(SORT, "      return decltype(set)::template table<T>;", "      return scalar_table<T>;")],
+        "edits": [(KERNELS, "      return decltype(set)::template table<T>;", "      return scalar_table<T>;")],
         "caught_by": ["KernelSet.FirstSortsAtOnceTakeTheBestSet"],
     },
     {
         "name": "sort: the best set's table filled at every sort, without a guard",
-        "edits": [(SORT, "    static const bool chosen = (best_kernel_table<T> = best_table<T>(), true);\n    (void)chosen;",
+        "edits": [(KERNELS, "    static const bool chosen = (best_kernel_table<T> = best_table<T>(), true);\n    (void)chosen;",
                    "    best_kernel_table<T> = best_table<T>();")],
         "preset": "tsan",
         "caught_by": ["KernelSet.FirstSortsAtOnceTakeTheBestSet"],
@@ -221,12 +231,12 @@ FAULTS = [
     },
     {
         "name": "sort: a sorted range with a short unsorted tail is partitioned",
-        "edits": [(SORT, "  if (end - i <= few) return insert_tail<true>(begin, i, end, lt, n) ? end : begin + 1;", "")],
+        "edits": [(RUNS, "  if (end - i <= few) return insert_tail<true>(begin, i, end, lt, n) ? end : begin + 1;", "")],
         "caught_by": ["Sorting.NearlySortedCostsLinearTime"],
     },
     {
         "name": "sort: the vector path taken for a comparison it does not implement",
-        "edits": [(SORT, "std::same_as<Comp, std::ranges::less>;",
+        "edits": [(TRAITS, "std::same_as<Comp, std::ranges::less>;",
                    "std::same_as<Comp, std::ranges::less> || std::same_as<Comp, std::greater<>>;")],
         "caught_by": ["SortAsTheScalarSetDoes"],
     },
@@ -250,14 +260,14 @@ FAULTS = [
     },
     {
         "name": "sort: negative NaNs mapped below every number",
-        "edits": [(SORT, "    U key = static_cast<U>(static_cast<U>(bits ^ (negative | sign)) - below_numbers);",
+        "edits": [(KEYS, "    U key = static_cast<U>(static_cast<U>(bits ^ (negative | sign)) - below_numbers);",
                    "    U key = static_cast<U>(bits ^ (negative | sign));"),
-                  (SORT, "    key = static_cast<U>(key + below_numbers);", "")],
+                  (KEYS, "    key = static_cast<U>(key + below_numbers);", "")],
         "caught_by": ["NumbersInOrderThenEveryNaN"],
     },
     {
         "name": "sort: the default comparison's `<` not checked first",
-        "edits": [(SORT, "    (!std::same_as<Comp, less> || has_operator_less<std::indirect_result_t<Proj&, It>>) &&\n", "")],
+        "edits": [(CONCEPTS, "    (!std::same_as<Comp, less> || has_operator_less<std::indirect_result_t<Proj&, It>>) &&\n", "")],
         "caught_by": ["missing_less_is_named"],
     },
 ]

@@ -52,6 +52,8 @@
 #include <type_traits>
 #include <utility>
 
+#include "../sort/shared.hpp"
+
 namespace sequence_algorithms::detail {
 
 // Integer keys, which the vector code handles as the fixed-width integers
@@ -59,18 +61,6 @@ namespace sequence_algorithms::detail {
 template <class T>
 concept vector_key = std::integral<T> && !std::same_as<std::remove_cv_t<T>, bool> &&
                      (sizeof(T) == 1 || sizeof(T) == 2 || sizeof(T) == 4 || sizeof(T) == 8);
-
-// Ranges of at most this many elements are finished by insertion sort, in
-// the scalar code and in every kernel set alike.
-inline constexpr std::ptrdiff_t insertion_limit = 32;
-
-// What a partition returns: how many elements went left, and whether any
-// element moved (false only where the range was already partitioned).
-template <class D>
-struct partitioned {
-  D left;
-  bool moved;
-};
 
 // A kernel set's entry points for one key type T, indexed by equal_left
 // where a kernel takes it: the public sorts call the best set the machine

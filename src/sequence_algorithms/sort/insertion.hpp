@@ -1,0 +1,129 @@
+// SPDX-License-Identifier: BSL-1.0
+// Straight insertion, and the run scan it shares with the sort: the leaves,
+// the sorted tail of a presorted range, the bounded pass after a partition
+// that moved nothing.
+#ifndef SEQUENCE_ALGORITHMS_SORT_INSERTION_HPP
+#define SEQUENCE_ALGORITHMS_SORT_INSERTION_HPP
+
+#include <iterator>
+#include <ranges>
+#include <utility>
+
+#include "shared.hpp"
+#include "traits.hpp"
+
+namespace sequence_algorithms::detail {
+
+// Calls f when it goes out of scope, on the normal path and when an
+// exception passes alike.
+template <class F>
+struct scope_exit {
+  const F& f;
+  constexpr ~scope_exit() { f(); }
+};
+
+// Puts the element held in `value` back into *hole when it goes out of
+// scope, on the normal path and when a comparison throws alike, so that
+// the range never loses it. `hole` is the caller's cursor.
+template <class It>
+struct held_element {
+  std::iter_value_t<It> value;
+  const It& hole;
+  constexpr held_element(It from, const It& cursor)
+      : value(std::ranges::iter_move(from)), hole(cursor) {}
+  held_element(const held_element&) = delete;
+  held_element& operator=(const held_element&) = delete;
+  constexpr ~held_element() { *hole = std::move(value); }
+};
+
+// Sorts [begin, end) by straight insertion, given [begin, first) sorted.
+// Returns false, and stops after the element in hand, once more than
+// `budget` elements have moved, if `with_budget`: the range is then sorted
+// up to that element. Stable, and it reads nothing outside the range.
+template <bool with_budget, class It, class Lt>
+constexpr bool insert_tail(It begin, It first, It end, Lt& lt, std::iter_difference_t<It> budget) {
+  using D = std::iter_difference_t<It>;
+  D shifted = 0;
+  for (It i = first; i != end; ++i) {
+    if (!lt(*i, *(i - 1))) continue;
+    It j = i;
+    if constexpr (nothrow_moves<It> && held_key<Lt, std::iter_value_t<It>>) {
+      // As below, with the held element's key projected once.
+      held_element<It> held(i, j);
+      auto not_above = goes_left_of<true>(lt, held.value);
+      do {
+        *j = std::ranges::iter_move(j - 1);
+        --j;
+      } while (j != begin && !not_above(*(j - 1)));
+    } else if constexpr (nothrow_moves<It>) {
+      // Each exchange of neighbours is one move while the element is in hand.
+      held_element<It> held(i, j);
+      do {
+        *j = std::ranges::iter_move(j - 1);
+        --j;
+      } while (j != begin && lt(held.value, *(j - 1)));
+    } else {
+      // A move that may throw cannot be undone from a destructor: exchange
+      // neighbours by swaps, as the plain algorithm does.
+      do {
+        std::ranges::iter_swap(j, j - 1);
+        --j;
+      } while (j != begin && lt(*j, *(j - 1)));
+    }
+    if constexpr (with_budget) {
+      shifted += i - j;
+      if (shifted > budget) return i + 1 == end;
+    }
+  }
+  return true;
+}
+
+// run_end's argument for a non-increasing run.
+inline constexpr bool descending_run = true;
+
+// Returns the end of the non-decreasing (or, if `down`, non-increasing) run
+// that starts at begin, begin < end.
+template <class It, class Lt>
+constexpr It run_end(It begin, It end, Lt& lt, bool down = false) {
+  const auto out_of_order = [&lt, down](It i) -> int {
+    return down ? lt(i[-1], i[0]) : lt(i[0], i[-1]);
+  };
+  It i = begin + 1;
+  if constexpr (branch_free_value<It>) {
+    // Four comparisons a step, with no branch between them, once the first
+    // pair shows a run: shuffled data stops after one.
+    if (i == end || out_of_order(i)) return i;
+    ++i;
+    while (end - i >= 4 &&
+           !(out_of_order(i) | out_of_order(i + 1) | out_of_order(i + 2) | out_of_order(i + 3))) {
+      i += 4;
+    }
+  }
+  while (i != end && !out_of_order(i)) ++i;
+  return i;
+}
+
+// Sorts [begin, end) by straight insertion.
+template <class K, class It, class Lt>
+constexpr void insert_all(It begin, It end, Lt& lt) {
+  if (end - begin < 2) return;
+  if constexpr (vector_path<K, It, Lt>) {
+    if (end - begin <= insertion_limit && !std::is_constant_evaluated()) {
+      K::insert_sort(std::to_address(begin), end - begin);
+      return;
+    }
+  }
+  insert_tail<false>(begin, begin + 1, end, lt, 0);
+}
+
+// Sorts [begin, end) by insertion and returns true, unless that takes more
+// than partial_insertion_budget moves: it then returns false, the range a
+// permutation of itself.
+template <class It, class Lt>
+constexpr bool insert_nearly_sorted(It begin, It end, Lt& lt) {
+  return end - begin < 2 || insert_tail<true>(begin, begin + 1, end, lt, partial_insertion_budget);
+}
+
+}  // namespace sequence_algorithms::detail
+
+#endif  // SEQUENCE_ALGORITHMS_SORT_INSERTION_HPP

@@ -1,0 +1,113 @@
+// SPDX-License-Identifier: BSL-1.0
+// The kernel set that the public sorts use: the best one this machine
+// runs, chosen once per key type, and the scalar code as a set's table for
+// the key types that no compiled set takes.
+#ifndef SEQUENCE_ALGORITHMS_SORT_KERNELS_HPP
+#define SEQUENCE_ALGORITHMS_SORT_KERNELS_HPP
+
+#include <concepts>
+#include <cstddef>
+
+#include "../vector.hpp"
+#include "insertion.hpp"
+#include "partition.hpp"
+#include "traits.hpp"
+
+namespace sequence_algorithms::detail {
+
+// The scalar code as kernels, for a machine whose best set does not take T.
+template <bool equal_left, class T>
+std::ptrdiff_t scalar_partition(T* a, std::ptrdiff_t n, T pivot) {
+  return choose_and_partition(
+             a, a + n, goes_left_of<equal_left>(projected_less<less, std::identity>{}, pivot),
+             data_shape::shuffled)
+      .left;
+}
+template <bool equal_left, class T>
+partitioned<std::ptrdiff_t> scalar_partition_runs(T* a, std::ptrdiff_t n, T pivot) {
+  return partition_two_cursor(
+      a, a + n, goes_left_of<equal_left>(projected_less<less, std::identity>{}, pivot));
+}
+template <class T>
+void scalar_insert_sort(T* a, std::ptrdiff_t n) {
+  projected_less<less, std::identity> lt{};
+  if (n >= 2) insert_tail<false>(a, a + 1, a + n, lt, 0);
+}
+template <class T>
+inline constexpr kernel_table<T> scalar_table = {
+    .partition = {&scalar_partition<false, T>, &scalar_partition<true, T>},
+    .partition_runs = {&scalar_partition_runs<false, T>, &scalar_partition_runs<true, T>},
+    .insert_sort = &scalar_insert_sort<T>};
+
+// True if any kernel set of the list takes T.
+template <class T, class... Sets>
+constexpr bool any_takes(kernel_list<Sets...> /*sets*/) {
+  return (Sets::template takes<T> || ...);
+}
+
+// The table of the best kernel set this machine runs, for T keys.
+template <class T>
+kernel_table<T> best_table() {
+  return with_best_kernels([](auto set) {
+    if constexpr (decltype(set)::template takes<T>) {
+      return decltype(set)::template table<T>;
+    } else {
+      return scalar_table<T>;
+    }
+  });
+}
+
+// The table of the best kernel set for T keys, empty until the first sort
+// of T keys fills it in best_kernels::prepare.
+template <class T>
+inline constinit kernel_table<T> best_kernel_table{};
+
+// The best kernel set this machine runs, looked up once per key type, at the
+// first sort of that type: what the public sorts use. Every sort of T keys
+// calls prepare<T>() before its first kernel; the table is written under
+// the guard of prepare's static, so a thread that has passed that guard
+// reads it without one, and each kernel costs one indirect call.
+struct best_kernels {
+  static constexpr const char* name = "best";
+  static bool supported() { return true; }
+  template <class T>
+  static constexpr bool takes = any_takes<T>(compiled_kernel_sets{});
+
+  template <class T>
+  static void prepare() {
+    static const bool chosen = (best_kernel_table<T> = best_table<T>(), true);
+    (void)chosen;
+  }
+  template <vector_key T>
+  static std::ptrdiff_t partition(T* a, std::ptrdiff_t n, T pivot, bool equal_left) {
+    assert(best_kernel_table<T>.insert_sort != nullptr && "prepare<T>() has run");
+    return best_kernel_table<T>.partition[equal_left](a, n, pivot);
+  }
+  template <vector_key T>
+  static std::ptrdiff_t partition_runs(T* a, std::ptrdiff_t n, T pivot, bool equal_left,
+                                       bool& moved) {
+    assert(best_kernel_table<T>.insert_sort != nullptr && "prepare<T>() has run");
+    const partitioned<std::ptrdiff_t> result =
+        best_kernel_table<T>.partition_runs[equal_left](a, n, pivot);
+    moved = result.moved;
+    return result.left;
+  }
+  template <vector_key T>
+  static void insert_sort(T* a, std::ptrdiff_t n) {
+    assert(best_kernel_table<T>.insert_sort != nullptr && "prepare<T>() has run");
+    best_kernel_table<T>.insert_sort(a, n);
+  }
+};
+
+// Readies kernel set K for T keys before a sort calls its kernels: the best
+// set chooses its table; the others need nothing.
+template <class K, class T>
+void prepare_kernels() {
+  if constexpr (std::same_as<K, best_kernels> && best_kernels::takes<T>) {
+    best_kernels::prepare<T>();
+  }
+}
+
+}  // namespace sequence_algorithms::detail
+
+#endif  // SEQUENCE_ALGORITHMS_SORT_KERNELS_HPP

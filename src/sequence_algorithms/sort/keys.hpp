@@ -1,0 +1,90 @@
+// SPDX-License-Identifier: BSL-1.0
+// Keys mapped onto integers of the same order: integers under `>`
+// complemented, floating-point keys as their bits.
+#ifndef SEQUENCE_ALGORITHMS_SORT_KEYS_HPP
+#define SEQUENCE_ALGORITHMS_SORT_KEYS_HPP
+
+#include <concepts>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <type_traits>
+
+namespace sequence_algorithms::detail {
+
+// Complements the integer keys [a, a + n): ~ reverses the order of signed
+// and of unsigned integers alike, so keys sorted ascending between two
+// complements end non-increasing. Equal keys cannot be told apart, so the
+// result is the scalar sort's under `>`.
+template <class T>
+constexpr void complement(T* a, std::ptrdiff_t n) {
+  for (std::ptrdiff_t i = 0; i < n; ++i) a[i] = static_cast<T>(~a[i]);
+}
+
+// IEEE 754 binary32 and binary64 keys, and the unsigned integers of their
+// width.
+// clang-format off
+template <class T>
+concept float_key =
+    (std::same_as<T, float> || std::same_as<T, double>) &&
+    std::numeric_limits<T>::is_iec559 &&
+    (sizeof(T) == 4 || sizeof(T) == 8);
+// clang-format on
+template <class T>
+using float_bits = std::conditional_t<sizeof(T) == 4, std::uint32_t, std::uint64_t>;
+
+// The order-preserving map of a float's bits onto an unsigned integer, and
+// back. Flipping every bit of a negative number and the sign bit of a
+// positive one orders the bits as the values, -0.0 just below +0.0, with
+// the NaNs at both ends: negative NaNs below -infinity and positive ones
+// above +infinity. Subtracting the image of -infinity then rotates the
+// negative NaNs to the top: the numbers are [0, top], all NaNs above them.
+// Under `>` the numbers alone are turned around, [0, top] onto [top, 0],
+// so that the NaNs stay after them.
+template <class U>
+struct ordered_bits {
+  static constexpr U sign = U{1} << (8 * sizeof(U) - 1);
+  static constexpr int fraction_bits = sizeof(U) == 4 ? 23 : 52;
+  static constexpr U below_numbers = (U{1} << fraction_bits) - 1;  // -infinity, mapped
+  static constexpr U infinity = ~below_numbers & ~sign;            // +infinity's bits
+  static constexpr U top = (infinity | sign) - below_numbers;      // +infinity, mapped
+
+  template <bool down>
+  static U to(U bits) {
+    const auto negative = static_cast<U>(U{0} - (bits >> (8 * sizeof(U) - 1)));
+    U key = static_cast<U>(static_cast<U>(bits ^ (negative | sign)) - below_numbers);
+    if constexpr (down) key = key <= top ? static_cast<U>(top - key) : key;
+    return key;
+  }
+  template <bool down>
+  static U from(U key) {
+    if constexpr (down) key = key <= top ? static_cast<U>(top - key) : key;
+    key = static_cast<U>(key + below_numbers);
+    const auto positive = static_cast<U>((key >> (8 * sizeof(U) - 1)) - 1U);
+    return static_cast<U>(key ^ (positive | sign));
+  }
+};
+
+// Replaces the floats [a, a + n) by their keys under ordered_bits, in the
+// same storage, and returns the keys. memmove onto itself keeps the bytes
+// and begins the lifetime of unsigned integers there, whose value the
+// bytes are (compilers emit no copy for it).
+template <bool down, class T>
+float_bits<T>* to_ordered_bits(T* a, std::ptrdiff_t n) {
+  using U = float_bits<T>;
+  auto* const keys = static_cast<U*>(std::memmove(a, a, static_cast<std::size_t>(n) * sizeof(T)));
+  for (std::ptrdiff_t i = 0; i < n; ++i) keys[i] = ordered_bits<U>::template to<down>(keys[i]);
+  return keys;
+}
+
+// The inverse: the keys [keys, keys + n) back to the floats they stand for.
+template <bool down, class U>
+void from_ordered_bits(U* keys, std::ptrdiff_t n) {
+  for (std::ptrdiff_t i = 0; i < n; ++i) keys[i] = ordered_bits<U>::template from<down>(keys[i]);
+  std::memmove(keys, keys, static_cast<std::size_t>(n) * sizeof(U));
+}
+
+}  // namespace sequence_algorithms::detail
+
+#endif  // SEQUENCE_ALGORITHMS_SORT_KEYS_HPP

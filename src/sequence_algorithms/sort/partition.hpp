@@ -1,0 +1,365 @@
+// SPDX-License-Identifier: BSL-1.0
+// The partitions: branch-free Lomuto, two cursors, blocks and the fulcrum,
+// and the step that partitions a range around its pivot with the one that
+// suits the elements and the data.
+#ifndef SEQUENCE_ALGORITHMS_SORT_PARTITION_HPP
+#define SEQUENCE_ALGORITHMS_SORT_PARTITION_HPP
+
+#include <algorithm>
+#include <cassert>
+#include <cstddef>
+#include <iterator>
+#include <memory>
+#include <ranges>
+#include <type_traits>
+#include <utility>
+
+#include "insertion.hpp"
+#include "runs.hpp"
+#include "shared.hpp"
+#include "traits.hpp"
+
+namespace sequence_algorithms::detail {
+
+// Lomuto partition of [first, last) by `goes_left`, branch-free, with a hole
+// instead of swaps: the first element is lifted out, leaving a hole; each
+// step moves the first right-side element into the hole, the scanned element
+// into the first right-side slot, and makes the scanned slot the new hole.
+// Which side an element joins is an index increment, not a branch. Returns
+// how many went left: they end in [first, first + l), the others after them.
+// The lifted element is held in a held_element, so a comparison that throws
+// leaves the range a permutation of itself.
+template <class It, class Pred>
+constexpr std::iter_difference_t<It> partition_branch_free(It first, It last, Pred goes_left) {
+  using T = std::iter_value_t<It>;
+  using D = std::iter_difference_t<It>;
+  const D n = last - first;
+  if (n == 0) return 0;
+  It hole = first;
+  D left = 0;
+  {
+    const held_element<It> lifted(first, hole);
+    for (D i = 1; i < n; ++i) {
+      const T v = first[i];
+      *hole = first[left];
+      first[left] = v;
+      hole = first + i;
+      // Compared where it stands, not as the copy in hand: see partition_fulcrum.
+      left += goes_left(first[i]) ? 1 : 0;
+    }
+    *hole = first[left];
+    hole = first + left;
+  }
+  // The lifted element is back, at first[left].
+  left += goes_left(first[left]) ? 1 : 0;
+  return left;
+}
+
+// Hoare partition of [first, last) by `goes_left`: two cursors meet in the
+// middle and only misplaced pairs are swapped, so the order within each side
+// survives where nothing had to move. Its branches follow the data: it is
+// fast where the data has runs and slow where it has none. Moves elements by
+// swaps alone. Returns how many went left, and whether any element moved.
+template <class It, class Pred>
+constexpr partitioned<std::iter_difference_t<It>> partition_two_cursor(It first, It last,
+                                                                       Pred goes_left) {
+  const It start = first;
+  bool moved = false;
+  for (;;) {
+    while (first != last && goes_left(*first)) ++first;
+    if (first == last) break;
+    do {
+      --last;
+    } while (first != last && !goes_left(*last));
+    if (first == last) break;
+    std::ranges::iter_swap(first, last);
+    moved = true;
+    ++first;
+  }
+  return {.left = first - start, .moved = moved};
+}
+
+// Block partition of [first, last) by `goes_left` (Edelkamp and Weiß,
+// "BlockQuicksort", 2016, in the form pdqsort gives it): a block of elements
+// from each end is compared first, the offsets of the misplaced ones stored
+// without a branch, and then the misplaced pairs are exchanged along one
+// cycle through a hole. A comparison's result is never a branch, and no
+// element moves while a comparison runs, so a comparison that throws leaves
+// the range a permutation of itself. The moves must not throw. Returns how
+// many went left.
+template <class It, class Pred>
+constexpr std::iter_difference_t<It> partition_blocks(It first, It last, Pred goes_left) {
+  using D = std::iter_difference_t<It>;
+  constexpr int block = partition_block;
+  unsigned char misplaced_left[block];   // offsets from l of elements that go right
+  unsigned char misplaced_right[block];  // offsets back from r of elements that go left
+  It l = first;                          // [first, l) go left
+  It r = last;                           // [r, last) go right
+  int left_count = 0;                    // misplaced_left[left_start, + left_count) are pending
+  int left_start = 0;
+  int right_count = 0;
+  int right_start = 0;
+  const auto compare_left = [&](int size) {
+    left_start = 0;
+    for (int i = 0; i < size; ++i) {
+      misplaced_left[left_count] = static_cast<unsigned char>(i);
+      left_count += goes_left(l[i]) ? 0 : 1;
+    }
+  };
+  const auto compare_right = [&](int size) {
+    right_start = 0;
+    for (int i = 0; i < size; ++i) {
+      misplaced_right[right_count] = static_cast<unsigned char>(i);
+      right_count += goes_left(*(r - 1 - i)) ? 1 : 0;
+    }
+  };
+  // Exchanges as many pending pairs as both sides have, along one cycle:
+  // the hole travels l[a0] <- r[b0] <- l[a1] <- r[b1] ... and the first
+  // element closes it.
+  const auto exchange = [&] {
+    const int m = std::min(left_count, right_count);
+    if (m == 0) return;
+    const unsigned char* a = misplaced_left + left_start;
+    const unsigned char* b = misplaced_right + right_start;
+    std::iter_value_t<It> held = std::ranges::iter_move(l + a[0]);
+    l[a[0]] = std::ranges::iter_move(r - 1 - b[0]);
+    for (int k = 1; k < m; ++k) {
+      *(r - 1 - b[k - 1]) = std::ranges::iter_move(l + a[k]);
+      l[a[k]] = std::ranges::iter_move(r - 1 - b[k]);
+    }
+    *(r - 1 - b[m - 1]) = std::move(held);
+    left_count -= m;
+    right_count -= m;
+    left_start += m;
+    right_start += m;
+  };
+  // The blocks at l and at r - block stay apart while more than two blocks
+  // are unread.
+  while (r - l > 2 * D{block}) {
+    if (left_count == 0) compare_left(block);
+    if (right_count == 0) compare_right(block);
+    exchange();
+    if (left_count == 0) l += block;
+    if (right_count == 0) r -= block;
+  }
+  // The last two blocks tile [l, r): a side with pending elements keeps its
+  // whole block, and the other takes the rest.
+  const auto unread = static_cast<int>(r - l);
+  int left_size = unread / 2;
+  if (left_count > 0) left_size = block;
+  if (right_count > 0) left_size = unread - block;
+  const int right_size = unread - left_size;
+  if (left_count == 0) compare_left(left_size);
+  if (right_count == 0) compare_right(right_size);
+  exchange();
+  // At most one side still has misplaced elements: they go to its inner
+  // end, the innermost first, so that each lands on a placed element or on
+  // itself.
+  It boundary = l + left_size;
+  while (left_count > 0) {
+    --left_count;
+    std::ranges::iter_swap(l + misplaced_left[left_start + left_count], --boundary);
+  }
+  while (right_count > 0) {
+    --right_count;
+    std::ranges::iter_swap(r - 1 - misplaced_right[right_start + right_count], boundary++);
+  }
+  return boundary - first;
+}
+
+// Room for one T without constructing one: a trivially copyable element
+// type need not be default-constructible.
+template <class T>
+union slot {
+  T value;
+  // Not `= default`: that would be deleted for a T whose default constructor
+  // is not trivial, and this must construct nothing.
+  constexpr slot() {}  // NOLINT(modernize-use-equals-default)
+};
+
+// Branch-free partition of the n >= 2 * fulcrum_edge values at a by
+// `goes_left`; returns how many went left: they end in [a, a + l), the
+// others in [a + l, a + n).
+//
+// Based on Igor van den Hoven's fulcrum partition (from his crumsort, 2022).
+// Each value is written to both candidate slots, the next free one on the
+// left (a[l]) and the next free one on the right (counting down from the
+// end), and the count of left values moves on by the predicate, so the copy
+// on the wrong side is overwritten later. There are no loads of the
+// destination and no branches on the data. Writing can only overwrite
+// values that were read already: the first and last fulcrum_edge values
+// are copied aside first, which leaves 2 * fulcrum_edge free slots between
+// the two gaps; every step reads one value and fills one slot, so the two
+// gaps always sum to 2 * fulcrum_edge, and the next block of fulcrum_block
+// is read from the end whose gap is the smaller one, so that the other gap
+// holds at least fulcrum_block free slots for it.
+//
+// A value is written before it is compared. If the comparison throws, the
+// value stands at a[l], and the free slots, [a + l + 1, front) and
+// (back, right + l], are exactly as many as the values still aside: the
+// guard writes those back, so the range is a permutation of itself.
+template <class T, class Pred>
+constexpr std::ptrdiff_t partition_fulcrum(T* a, std::ptrdiff_t n, Pred goes_left) {
+  constexpr std::ptrdiff_t edge = fulcrum_edge;
+  constexpr std::ptrdiff_t block = fulcrum_block;
+  static_assert(2 * edge >= 2 * block, "each gap must be able to take a block");
+  assert(n >= 2 * edge);
+  slot<T> aside[2 * edge];
+  for (std::ptrdiff_t i = 0; i < edge; ++i) {
+    std::construct_at(&aside[i].value, a[i]);
+    std::construct_at(&aside[edge + i].value, a[n - edge + i]);
+  }
+  T* front = a + edge;         // next unread value from the front
+  T* back = a + n - edge - 1;  // next unread value from the back
+  T* right = a + n - 1;        // right[l] is the next free slot on the right
+  std::ptrdiff_t l = 0;
+  std::ptrdiff_t placed_aside = 0;  // aside values back in the range
+  // Writes the values still aside into the free slots, after a throw; on
+  // the normal path every one is back already and it writes nothing.
+  const auto restore = [&] {
+    T* to = a + l + 1;
+    for (std::ptrdiff_t i = placed_aside; i < 2 * edge; ++i) {
+      if (to == front) to = back + 1;
+      *to++ = aside[i].value;
+    }
+  };
+  const scope_exit<decltype(restore)> guard{restore};
+  // The value is compared where it was read, which neither store changes:
+  // a projection through a member pointer, an offset known only at run
+  // time, could not read it from the registers that hold the copy.
+  const auto place = [&](const T& from) {
+    const T v = from;
+    a[l] = v;
+    right[l] = v;
+    const std::ptrdiff_t step = goes_left(from) ? 1 : 0;
+    l += step;
+    --right;
+  };
+  // The gaps: free slots before the next unread value in front, and after
+  // the next unread value at the back.
+  const auto left_gap = [&] { return front - (a + l); };
+  [[maybe_unused]] const auto right_gap = [&] { return (right + l) - back; };
+
+  for (std::ptrdiff_t blocks = n / block - 2 * edge / block; blocks > 0;) {
+    assert(left_gap() >= 0 && right_gap() >= 0 && left_gap() + right_gap() == 2 * edge);
+    if (left_gap() <= 2 * edge - block) {
+      for (std::ptrdiff_t i = 0; i < block; ++i) place(*front++);
+      if (--blocks == 0) break;
+    }
+    if (left_gap() >= block) {
+      for (std::ptrdiff_t i = 0; i < block; ++i) place(*back--);
+      --blocks;
+    }
+  }
+  const std::ptrdiff_t rest = n % block;
+  if (left_gap() <= 2 * edge - block) {
+    for (std::ptrdiff_t i = 0; i < rest; ++i) place(*front++);
+  } else {
+    for (std::ptrdiff_t i = 0; i < rest; ++i) place(*back--);
+  }
+  assert(front == back + 1 && left_gap() + right_gap() == 2 * edge);
+  // Every value in the range has been read: the aside ones may go anywhere.
+  while (placed_aside < 2 * edge) {
+    ++placed_aside;
+    place(aside[placed_aside - 1].value);
+  }
+  return l;
+}
+
+// Partitions [first, last) by `goes_left` with the partition that suits the
+// element type and the data; returns how many went left: they end in
+// [first, first + l), the others after them, and `moved`, false if the
+// range was already partitioned, which only the two-cursor partition can
+// see. Trivially copied values of at most a word are copied through a hole
+// or both ways (fulcrum); for larger ones, whose copies cost more than the
+// offsets, and for other values whose moves cannot throw, blocks; the rest
+// go by swaps.
+template <class It, class Pred>
+constexpr partitioned<std::iter_difference_t<It>> choose_and_partition(It first, It last,
+                                                                       Pred goes_left,
+                                                                       data_shape shape) {
+  if (shape == data_shape::shuffled) {
+    if constexpr (branch_free_value<It> && sizeof(std::iter_value_t<It>) <= sizeof(void*)) {
+      if constexpr (std::contiguous_iterator<It>) {
+        if (last - first >= 2 * fulcrum_edge) {
+          return {.left = partition_fulcrum(std::to_address(first), last - first, goes_left),
+                  .moved = true};
+        }
+      }
+      return {.left = partition_branch_free(first, last, goes_left), .moved = true};
+    } else if constexpr (nothrow_moves<It>) {
+      return {.left = partition_blocks(first, last, goes_left), .moved = true};
+    }
+  }
+  return partition_two_cursor(first, last, goes_left);
+}
+
+// Partitions the keys [first, first + n) by kernel set K as
+// choose_and_partition does, the keys that run in order by the two-cursor
+// partition.
+template <class K, class T>
+partitioned<std::ptrdiff_t> partition_by_kernels(T* first, std::ptrdiff_t n, T pivot,
+                                                 bool equal_left, data_shape shape) {
+  if (shape == data_shape::shuffled) {
+    return {.left = K::partition(first, n, pivot, equal_left), .moved = true};
+  }
+  partitioned<std::ptrdiff_t> result{.left = 0, .moved = false};
+  result.left = K::partition_runs(first, n, pivot, equal_left, result.moved);
+  return result;
+}
+
+// Where partition_right put the pivot, and whether any other element moved.
+template <class It>
+struct split_point {
+  It pivot;
+  bool moved;
+};
+
+// Partitions (begin, end) around the pivot at *begin, which stays put: the
+// elements less than it go left, or with equal_left those not greater.
+// The comparisons may read the pivot in place; the fast paths compare
+// against a copy. No kernel set runs in constant evaluation, where the
+// same loop takes the scalar code.
+template <bool equal_left, class K, class It, class Lt>
+constexpr partitioned<std::iter_difference_t<It>> partition_after(It begin, It end, Lt& lt,
+                                                                  data_shape shape) {
+  using T = std::iter_value_t<It>;
+  if constexpr (vector_path<K, It, Lt>) {
+    if (!std::is_constant_evaluated()) {
+      const partitioned<std::ptrdiff_t> p = partition_by_kernels<K>(
+          std::to_address(begin + 1), end - (begin + 1), *begin, equal_left, shape);
+      return {.left = static_cast<std::iter_difference_t<It>>(p.left), .moved = p.moved};
+    }
+  }
+  if constexpr (branch_free_value<It>) {
+    return choose_and_partition(begin + 1, end, goes_left_of<equal_left>(lt, T(*begin)), shape);
+  } else if constexpr (equal_left) {
+    return choose_and_partition(
+        begin + 1, end, [&lt, begin](auto&& v) { return !lt(*begin, v); }, shape);
+  } else {
+    return choose_and_partition(
+        begin + 1, end, [&lt, begin](auto&& v) { return lt(v, *begin); }, shape);
+  }
+}
+
+// Partitions [begin, end) around the pivot at *begin and returns its final
+// place s: [begin, s) < *s, and no element of (s, end) is less than *s.
+template <class K, class It, class Lt>
+constexpr split_point<It> partition_right(It begin, It end, Lt& lt, data_shape shape) {
+  const auto p = partition_after<false, K>(begin, end, lt, shape);
+  const It s = begin + p.left;
+  std::ranges::iter_swap(begin, s);
+  return {.pivot = s, .moved = p.moved};
+}
+
+// For a pivot at *begin that no element of [begin, end) is less than:
+// gathers the elements equal to it at the front and returns the first
+// element after them; every later element is greater than the pivot.
+template <class K, class It, class Lt>
+constexpr It partition_left(It begin, It end, Lt& lt, data_shape shape) {
+  return begin + 1 + partition_after<true, K>(begin, end, lt, shape).left;
+}
+
+}  // namespace sequence_algorithms::detail
+
+#endif  // SEQUENCE_ALGORITHMS_SORT_PARTITION_HPP

@@ -1,0 +1,83 @@
+// SPDX-License-Identifier: BSL-1.0
+// Data that runs in order: the presorted finish, and the sample that tells
+// runs from shuffled data.
+#ifndef SEQUENCE_ALGORITHMS_SORT_RUNS_HPP
+#define SEQUENCE_ALGORITHMS_SORT_RUNS_HPP
+
+#include <algorithm>
+#include <iterator>
+#include <ranges>
+#include <utility>
+
+#include "insertion.hpp"
+#include "shared.hpp"
+
+namespace sequence_algorithms::detail {
+
+// A comparison with its operands exchanged: a range read backwards ascends
+// under it where it ascends under lt.
+template <class Lt>
+struct flipped {
+  Lt& lt;
+  template <class A, class B>
+  constexpr bool operator()(A&& a, B&& b) const {
+    return lt(std::forward<B>(b), std::forward<A>(a));
+  }
+};
+
+// Returns end, with [begin, end) sorted, if the range was non-decreasing or
+// non-increasing, or non-decreasing but for a short tail or a short head
+// (a range rotated by a little), which insertion puts in place within a
+// budget of moves linear in the range. Otherwise returns the end of the
+// non-decreasing run at begin, with the range a permutation of itself. On
+// shuffled data it gives up after a few comparisons.
+template <class It, class Lt>
+constexpr It finish_presorted(It begin, It end, Lt& lt) {
+  const auto n = end - begin;
+  const auto few = n / unbalanced_ratio;
+  const It i = run_end(begin, end, lt);
+  if (i == end) return end;
+  if (i == begin + 1 && run_end(begin, end, lt, descending_run) == end) {
+    std::ranges::reverse(begin, end);
+    return end;
+  }
+  // An ascending range with a few elements appended: inserting them costs
+  // at most about n moves, what one more partition would cost anyway. If
+  // they cost more, the run at begin is known to be one element at least.
+  if (end - i <= few) return insert_tail<true>(begin, i, end, lt, n) ? end : begin + 1;
+  // A few elements before an ascending run that reaches the end: the same
+  // insertion, on the range read backwards under the flipped comparison.
+  const std::reverse_iterator<It> last(end);
+  const std::reverse_iterator<It> first(begin);
+  const flipped<Lt> down{lt};
+  const auto run_back = run_end(last, first, down);
+  if (run_back.base() - begin > few) return i;
+  return insert_tail<true>(last, run_back, first, down, n) ? end : begin + 1;
+}
+
+// True when [begin, end) looks presorted: most of a sample of triples of
+// neighbours are monotone, so comparisons against any pivot come in runs
+// and the two-cursor partition's branches are predicted. On shuffled data
+// a third of the triples are monotone.
+template <class It, class Lt>
+constexpr bool presorted(It begin, It end, Lt& lt) {
+  if (end - begin < sample_limit) return false;
+  const auto n = end - begin;
+  const auto stride = (n - 2) / sample_triples;
+  int monotone = 0;
+  for (int k = 0; k < sample_triples; ++k) {
+    const It p = begin + stride * k;
+    const bool up = !lt(p[1], p[0]);
+    const bool down = !lt(p[0], p[1]);
+    monotone += ((up && !lt(p[2], p[1])) || (down && !lt(p[1], p[2]))) ? 1 : 0;
+  }
+  return monotone >= sample_monotone;
+}
+
+// How [first, last) is partitioned: by the two-cursor partition where the
+// data runs in order, by a branch-free or block partition elsewhere.
+enum class data_shape { shuffled, in_runs };
+
+}  // namespace sequence_algorithms::detail
+
+#endif  // SEQUENCE_ALGORITHMS_SORT_RUNS_HPP

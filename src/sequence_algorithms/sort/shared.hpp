@@ -1,0 +1,75 @@
+// SPDX-License-Identifier: BSL-1.0
+// The sort's tunables, and the result type that its partitions and every
+// kernel set share: each constant stands here once, with its reason.
+#ifndef SEQUENCE_ALGORITHMS_SORT_SHARED_HPP
+#define SEQUENCE_ALGORITHMS_SORT_SHARED_HPP
+
+#include <cstddef>
+
+namespace sequence_algorithms::detail {
+
+// Ranges of at most this many elements are finished by insertion sort, in
+// the scalar code and in every kernel set alike.
+inline constexpr std::ptrdiff_t insertion_limit = 32;
+
+// What a partition returns: how many elements went left, and whether any
+// element moved (false only where the range was already partitioned).
+template <class D>
+struct partitioned {
+  D left;
+  bool moved;
+};
+
+// Above this size the pivot is a median of three medians of three, which
+// resists organ-pipe and other patterned inputs better than one median.
+inline constexpr std::ptrdiff_t ninther_limit = 128;
+
+// From this size on, the pivot of a range that looks shuffled is the median
+// of a sample of about sqrt(n) of its elements: the nearer the pivot to the
+// true median, the fewer levels every element pays a partition for, and
+// sorting the sample costs little beside one partition of the range.
+inline constexpr std::ptrdiff_t sampled_pivot_limit = 2048;
+
+// A part smaller than 1/unbalanced_ratio of its range counts as a bad split:
+// the next pivot of each part then comes from the deterministic selection.
+inline constexpr std::ptrdiff_t unbalanced_ratio = 8;
+
+// From this size on, a range is sampled before it is partitioned, to pick
+// the partition that suits it (see presorted).
+inline constexpr std::ptrdiff_t sample_limit = 256;
+// Triples sampled, and how many of them must be monotone.
+inline constexpr int sample_triples = 16;
+inline constexpr int sample_monotone = 12;
+
+// Elements the block partition compares before it moves any: below 256, so
+// that an offset fits in an unsigned char.
+inline constexpr int partition_block = 64;
+
+// Elements the fulcrum partition holds aside from each end of its range.
+inline constexpr std::ptrdiff_t fulcrum_edge = 32;
+// Elements it takes from one end before it looks at the gaps again.
+inline constexpr std::ptrdiff_t fulcrum_block = 16;
+
+// Group size of the median of medians: the median of each group of five is
+// found with at most seven comparisons.
+inline constexpr std::ptrdiff_t selection_group = 5;
+
+// Under a strict weak order, a pivot from choose_pivot_by_selection has at
+// least 3/10 of the range, less a few elements, on each side of it: more
+// than this share of any range longer than insertion_limit. A split that
+// leaves less shows that the comparison is not an order.
+template <class D>
+constexpr D guaranteed_share(D n) {
+  return n / unbalanced_ratio;
+}
+static_assert(guaranteed_share<std::ptrdiff_t>(insertion_limit + 1) <=
+                  3 * (((insertion_limit + 1) / selection_group + 1) / 2) - 1,
+              "the selection must guarantee the share at the smallest range it serves");
+
+// Elements that a bounded insertion pass after a partition that moved nothing may
+// move before it gives up: enough to finish a part with a few strays.
+inline constexpr std::ptrdiff_t partial_insertion_budget = 8;
+
+}  // namespace sequence_algorithms::detail
+
+#endif  // SEQUENCE_ALGORITHMS_SORT_SHARED_HPP
