@@ -12,6 +12,7 @@
 #ifndef SEQUENCE_ALGORITHMS_SORT_HPP
 #define SEQUENCE_ALGORITHMS_SORT_HPP
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <functional>
@@ -48,8 +49,9 @@ constexpr bool sort_range(It begin, It end, Lt& lt, range_state state);
 
 // Moves to *begin the median of a sample of about sqrt(n) elements of
 // [begin, end), n >= sampled_pivot_limit, spread evenly over the range: the
-// sample is gathered at the front and sorted there. Returns true if sorting
-// it showed that lt is not a strict weak order.
+// sample is gathered at the front and sorted there, by the sort's own loop,
+// which is why this pivot chooser stands here and not with the others.
+// Returns false if sorting it showed that lt is not a strict weak order.
 template <class K, class It, class Lt>
 constexpr bool choose_pivot_by_sample(It begin, It end, Lt& lt) {
   using D = std::iter_difference_t<It>;
@@ -61,14 +63,72 @@ constexpr bool choose_pivot_by_sample(It begin, It end, Lt& lt) {
   const D size = (D{1} << half_width) - 1;
   const D stride = n / size;
   for (D k = 1; k < size; ++k) std::ranges::iter_swap(begin + k, begin + k * stride);
-  const bool no_order = sort_range<K>(
+  const bool ordered = sort_range<K>(
       begin, begin + size, lt,
       {.leftmost = true, .slow_progress = false, .from_runs = false, .no_order = false});
   std::ranges::iter_swap(begin, begin + size / 2);
-  return no_order;
+  return ordered;
 }
 
-// Sorts [begin, end) as `state` describes it. Returns true if it saw that
+// What a round of sort_range does with a range longer than insertion_limit.
+enum class next_step {
+  done,           // the range was presorted, and is sorted now
+  gather_equals,  // the pivot at *begin equals the pivot before the range
+  partition,      // partition around the pivot at *begin
+  no_order,       // lt was seen not to be a strict weak order
+};
+
+// A round's decision, and what it found of the range on the way.
+struct step {
+  next_step next;
+  data_shape shape;  // how the range is partitioned
+  bool selected;     // the pivot came from the selection
+};
+
+// Decides what a round of sort_range does with [begin, end), n >
+// insertion_limit, as `state` and `after_equals` (the round before gathered
+// equal keys) describe it, and moves the round's pivot to *begin. Data that
+// ran in order is first finished where it is presorted; its shape then
+// picks the pivot: the median of a sample for large shuffled ranges, the
+// median of two runs or a ninther otherwise, and after a bad split the
+// median of medians.
+template <class K, class It, class Lt>
+constexpr step choose_step(It begin, It end, Lt& lt, const range_state& state, bool after_equals) {
+  const auto n = end - begin;
+  // A range cut by a partition of shuffled data has no runs left to find.
+  It run = end;
+  if (state.from_runs) {
+    run = finish_presorted(begin, end, lt);
+    if (run == end)
+      return {.next = next_step::done, .shape = data_shape::in_runs, .selected = false};
+  }
+  const data_shape shape =
+      state.from_runs && presorted(begin, end, lt) ? data_shape::in_runs : data_shape::shuffled;
+  if (shape == data_shape::shuffled && n >= sampled_pivot_limit) {
+    if (!choose_pivot_by_sample<K>(begin, end, lt)) {
+      return {.next = next_step::no_order, .shape = shape, .selected = false};
+    }
+  } else if (shape == data_shape::shuffled || !choose_pivot_of_runs(begin, run, end, lt)) {
+    choose_pivot(begin, end, lt);
+  }
+  // The pivot equals the former pivot before the range: all its equals are
+  // done once gathered, and only the greater ones remain. This keeps many
+  // equal keys linear instead of quadratic. Right after a gathering, every
+  // element left is greater than the equals gathered, so an equal pivot
+  // shows that lt is no order.
+  if (!state.leftmost && !lt(*(begin - 1), *begin)) {
+    return {.next = after_equals ? next_step::no_order : next_step::gather_equals,
+            .shape = shape,
+            .selected = false};
+  }
+  const bool selected = state.slow_progress;
+  if (selected && !choose_pivot_by_selection<K>(begin, end, lt)) {
+    return {.next = next_step::no_order, .shape = shape, .selected = true};
+  }
+  return {.next = next_step::partition, .shape = shape, .selected = selected};
+}
+
+// Sorts [begin, end) as `state` describes it. Returns false if it saw that
 // lt is not a strict weak order.
 //
 // It recurses into the shorter part and loops on the longer one, so each
@@ -96,7 +156,7 @@ constexpr bool sort_range(It begin, It end, Lt& lt, range_state state) {
       // the scan costs a comparison an element, the vector insertion more.
       if (!state.from_runs || n < 2 || run_end(begin, end, lt) != end)
         insert_all<K>(begin, end, lt);
-      return state.no_order;
+      return !state.no_order;
     }
     if (state.no_order) {
       const It mid = begin + n / 2;
@@ -104,48 +164,27 @@ constexpr bool sort_range(It begin, It end, Lt& lt, range_state state) {
       begin = mid;
       continue;
     }
-    // A range cut by a partition of shuffled data has no runs left to find.
-    It run = end;
-    if (state.from_runs) {
-      run = finish_presorted(begin, end, lt);
-      if (run == end) return false;
+    const step st = choose_step<K>(begin, end, lt, state, after_equals);
+    state.from_runs = st.shape == data_shape::in_runs;
+    // One arm for each answer; a header built with every warning on
+    // cannot use a switch, which would need a default and must not have one.
+    if (st.next == next_step::done) return true;
+    if (st.next == next_step::no_order) {
+      state.no_order = true;
+      continue;
     }
-    state.from_runs = state.from_runs && presorted(begin, end, lt);
-    const data_shape shape = state.from_runs ? data_shape::in_runs : data_shape::shuffled;
-    if (shape == data_shape::shuffled && n >= sampled_pivot_limit) {
-      if (choose_pivot_by_sample<K>(begin, end, lt)) {
-        state.no_order = true;
-        continue;
-      }
-    } else if (shape == data_shape::shuffled || !choose_pivot_of_runs(begin, run, end, lt)) {
-      choose_pivot(begin, end, lt);
-    }
-
-    // The pivot equals the former pivot before the range: all its equals
-    // are done once gathered, and only the greater ones remain. This keeps
-    // many equal keys linear instead of quadratic.
-    if (!state.leftmost && !lt(*(begin - 1), *begin)) {
-      // Every element left is greater than the equals just gathered.
-      if (after_equals) {
-        state.no_order = true;
-        continue;
-      }
-      begin = partition_left<K>(begin, end, lt, shape);
+    if (st.next == next_step::gather_equals) {
+      begin = partition_left<K>(begin, end, lt, st.shape);
       after_equals = true;
       state.slow_progress = state.slow_progress && n - (end - begin) < guaranteed_share(n);
       continue;
     }
+    // next_step::partition
     after_equals = false;
-    const bool selected = state.slow_progress;
-    if (selected && !choose_pivot_by_selection<K>(begin, end, lt)) {
-      state.no_order = true;
-      continue;
-    }
-
-    const auto [s, moved] = partition_right<K>(begin, end, lt, shape);
+    const auto [s, moved] = partition_right<K>(begin, end, lt, st.shape);
     // [begin, s) < *s, and no element of (s, end) is less than *s.
     It rest = s + 1;
-    if (selected && !split_as_guaranteed<K>(begin, s, end, lt, rest)) {
+    if (st.selected && !split_as_guaranteed<K>(begin, s, end, lt, rest)) {
       state.no_order = true;
       continue;
     }
@@ -154,10 +193,10 @@ constexpr bool sort_range(It begin, It end, Lt& lt, range_state state) {
     // Nothing moved: the parts may be sorted already, or nearly so.
     if (!moved && !state.slow_progress && insert_nearly_sorted(begin, s, lt) &&
         insert_nearly_sorted(rest, end, lt)) {
-      return false;
+      return true;
     }
     if (s - begin < end - rest) {
-      state.no_order = sort_range<K>(begin, s, lt, state);
+      state.no_order = !sort_range<K>(begin, s, lt, state);
       begin = rest;
       state.leftmost = false;
     } else {
@@ -165,7 +204,7 @@ constexpr bool sort_range(It begin, It end, Lt& lt, range_state state) {
                               .slow_progress = state.slow_progress,
                               .from_runs = state.from_runs,
                               .no_order = false};
-      state.no_order = sort_range<K>(rest, end, lt, right);
+      state.no_order = !sort_range<K>(rest, end, lt, right);
       end = s;
     }
   }

@@ -71,13 +71,13 @@ FAULTS = [
     },
     {
         "name": "sort: recursion into the longer part",
-        "edits": [(LOOP, "    if (s - begin < end - rest) {\n      state.no_order = sort_range<K>(begin, s, lt, state);",
-                   "    if (s - begin > end - rest) {\n      state.no_order = sort_range<K>(begin, s, lt, state);")],
+        "edits": [(LOOP, "    if (s - begin < end - rest) {\n      state.no_order = !sort_range<K>(begin, s, lt, state);",
+                   "    if (s - begin > end - rest) {\n      state.no_order = !sort_range<K>(begin, s, lt, state);")],
         "caught_by": ["Sorting.RecursionDepthStaysLogarithmic", "Sorting.LargePatternsOnASmallStack"],
     },
     {
         "name": "sort: no selected pivot after a bad split",
-        "edits": [(LOOP, "    const bool selected = state.slow_progress;", "    const bool selected = false;")],
+        "edits": [(LOOP, "  const bool selected = state.slow_progress;", "  const bool selected = false;")],
         "caught_by": ["Sorting.DefeatsTheQuicksortAdversary"],
     },
     {
