@@ -80,6 +80,19 @@ struct under_test {
     return last;
   }
 };
+// The sort's operations on T keys under `<`, as the sort's entry builds
+// them for kernel set K: its kernels where it takes T, else the scalar code.
+template <class K, class T>
+auto ops_for() {
+  using lt = sad::projected_less<sequence_algorithms::less, std::identity>;
+  if constexpr (K::template takes<T>) {
+    sad::prepare_kernels<K, T>();
+    return sad::sort_ops<K, lt>{};
+  } else {
+    return sad::sort_ops<sad::scalar_kernels, lt>{};
+  }
+}
+
 using isort_under_test = under_test<sad::isort_fn>;
 using insert_sort_under_test = under_test<sad::insert_sort_fn>;
 

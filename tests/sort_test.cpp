@@ -255,11 +255,11 @@ TEST(PivotChoice, MedianOfMediansLeavesItsShareOnEachSide) {
           std::shuffle(keys.begin(), keys.end(), g);
         }
         auto v = keys;
-        sad::projected_less<sequence_algorithms::less, std::identity> lt{};
+        auto ops = support::ops_for<K, int>();
         const std::string what = std::string(K::name) + ", " + std::to_string(n) +
                                  (distinct < 0 ? " laid out tight" : " shuffled, distinct ") +
                                  std::to_string(distinct);
-        ASSERT_TRUE(sad::choose_pivot_by_selection<K>(v.begin(), v.end(), lt)) << what;
+        ASSERT_TRUE(sad::choose_pivot_by_selection(v.data(), v.data() + v.size(), ops)) << what;
         ASSERT_TRUE(std::is_permutation(v.begin(), v.end(), keys.begin(), keys.end())) << what;
         const int pivot = v.front();
         const auto not_greater =
@@ -335,14 +335,15 @@ TEST(RangeBounds, NothingOutsideTheRangeIsCompared) {
     if (!inside(a) || !inside(b)) return true;
     return a < b;
   };
-  sad::projected_less<decltype(checked_less), std::identity> lt{checked_less, {}};
+  sad::sort_ops<sad::scalar_kernels, sad::projected_less<decltype(checked_less), std::identity>>
+      ops{{checked_less, {}}};
   for (std::ptrdiff_t n : {0, 1}) {
     const auto first = buffer.begin() + 4;
     low = &*first;
     high = low + n;
     outside = false;
-    sad::sort_range<sad::scalar_kernels>(
-        first, first + n, lt,
+    sad::sort_range(
+        first, first + n, ops,
         {.leftmost = false, .slow_progress = false, .from_runs = true, .no_order = false});
     EXPECT_FALSE(outside) << "a leaf of " << n << " from data in runs";
   }
@@ -1103,7 +1104,8 @@ std::uintptr_t stack_per_level(Comp comp) {
   namespace detail = sequence_algorithms::detail;
   const int limit = static_cast<int>(detail::insertion_limit);
   std::mt19937 g(5);
-  detail::projected_less<Comp, std::identity> lt{comp, {}};
+  detail::sort_ops<detail::scalar_kernels, detail::projected_less<Comp, std::identity>> ops{
+      {comp, {}}};
   const auto used_on = [&](int n) {
     const auto keys = support::input(pattern::shuffled, n, g);
     std::vector<T> v;
@@ -1115,8 +1117,8 @@ std::uintptr_t stack_per_level(Comp comp) {
       }
     }
     return stack_used_by([&] {
-      detail::sort_range<detail::scalar_kernels>(
-          v.begin(), v.end(), lt,
+      detail::sort_range(
+          v.begin(), v.end(), ops,
           {.leftmost = true, .slow_progress = false, .from_runs = false, .no_order = false});
     });
   };

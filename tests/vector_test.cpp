@@ -112,8 +112,14 @@ void expect_partitions(const std::vector<T>& keys, T pivot, bool equal_left,
     std::ptrdiff_t l = -1;
     bool moved = false;
     const auto result = run_guarded(keys, [&](T* a, std::ptrdiff_t n) {
-      l = runs ? K::partition_runs(a, n, pivot, equal_left, moved)
-               : K::partition(a, n, pivot, equal_left);
+      const auto partition = [&]<bool equal>() {
+        if (!runs) return K::template partition<equal>(a, n, pivot);
+        const auto p = K::template partition_runs<equal>(a, n, pivot);
+        moved = p.moved;
+        return p.left;
+      };
+      l = equal_left ? partition.template operator()<true>()
+                     : partition.template operator()<false>();
     });
     const std::string how =
         std::string(K::name) + ", " + what + (runs ? ", the partition for runs" : "");

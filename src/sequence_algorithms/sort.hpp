@@ -25,6 +25,7 @@
 #include "sort/insertion.hpp"
 #include "sort/kernels.hpp"
 #include "sort/keys.hpp"
+#include "sort/ops.hpp"
 #include "sort/partition.hpp"
 #include "sort/pivot.hpp"
 #include "sort/runs.hpp"
@@ -41,19 +42,19 @@ struct range_state {
   bool leftmost;       // else *(begin - 1) is a pivot no element is less than
   bool slow_progress;  // the step before shrank its range by less than the guaranteed share
   bool from_runs;      // the range came from data that ran in order
-  bool no_order;       // lt was seen not to be a strict weak order
+  bool no_order;       // the comparison was seen not to be a strict weak order
 };
 
-template <class K, class It, class Lt>
-constexpr bool sort_range(It begin, It end, Lt& lt, range_state state);
+template <class It, class Ops>
+constexpr bool sort_range(It begin, It end, Ops& ops, range_state state);
 
 // Moves to *begin the median of a sample of about sqrt(n) elements of
 // [begin, end), n >= sampled_pivot_limit, spread evenly over the range: the
 // sample is gathered at the front and sorted there, by the sort's own loop,
 // which is why this pivot chooser stands here and not with the others.
-// Returns false if sorting it showed that lt is not a strict weak order.
-template <class K, class It, class Lt>
-constexpr bool choose_pivot_by_sample(It begin, It end, Lt& lt) {
+// Returns false if sorting it showed that the comparison is not a strict weak order.
+template <class It, class Ops>
+constexpr bool choose_pivot_by_sample(It begin, It end, Ops& ops) {
   using D = std::iter_difference_t<It>;
   const D n = end - begin;
   // An odd size at most sqrt(n), so that the stride is at least the size
@@ -63,9 +64,9 @@ constexpr bool choose_pivot_by_sample(It begin, It end, Lt& lt) {
   const D size = (D{1} << half_width) - 1;
   const D stride = n / size;
   for (D k = 1; k < size; ++k) std::ranges::iter_swap(begin + k, begin + k * stride);
-  const bool ordered = sort_range<K>(
-      begin, begin + size, lt,
-      {.leftmost = true, .slow_progress = false, .from_runs = false, .no_order = false});
+  const bool ordered =
+      sort_range(begin, begin + size, ops,
+                 {.leftmost = true, .slow_progress = false, .from_runs = false, .no_order = false});
   std::ranges::iter_swap(begin, begin + size / 2);
   return ordered;
 }
@@ -75,7 +76,7 @@ enum class next_step {
   done,           // the range was presorted, and is sorted now
   gather_equals,  // the pivot at *begin equals the pivot before the range
   partition,      // partition around the pivot at *begin
-  no_order,       // lt was seen not to be a strict weak order
+  no_order,       // the comparison was seen not to be a strict weak order
 };
 
 // A round's decision, and what it found of the range on the way.
@@ -92,44 +93,46 @@ struct step {
 // picks the pivot: the median of a sample for large shuffled ranges, the
 // median of two runs or a ninther otherwise, and after a bad split the
 // median of medians.
-template <class K, class It, class Lt>
-constexpr step choose_step(It begin, It end, Lt& lt, const range_state& state, bool after_equals) {
+template <class It, class Ops>
+constexpr step choose_step(It begin, It end, Ops& ops, const range_state& state,
+                           bool after_equals) {
   const auto n = end - begin;
   // A range cut by a partition of shuffled data has no runs left to find.
   It run = end;
   if (state.from_runs) {
-    run = finish_presorted(begin, end, lt);
+    run = finish_presorted(begin, end, ops);
     if (run == end)
       return {.next = next_step::done, .shape = data_shape::in_runs, .selected = false};
   }
   const data_shape shape =
-      state.from_runs && presorted(begin, end, lt) ? data_shape::in_runs : data_shape::shuffled;
+      state.from_runs && presorted(begin, end, ops) ? data_shape::in_runs : data_shape::shuffled;
   if (shape == data_shape::shuffled && n >= sampled_pivot_limit) {
-    if (!choose_pivot_by_sample<K>(begin, end, lt)) {
+    if (!choose_pivot_by_sample(begin, end, ops)) {
       return {.next = next_step::no_order, .shape = shape, .selected = false};
     }
-  } else if (shape == data_shape::shuffled || !choose_pivot_of_runs(begin, run, end, lt)) {
-    choose_pivot(begin, end, lt);
+  } else if (shape == data_shape::shuffled || !choose_pivot_of_runs(begin, run, end, ops)) {
+    choose_pivot(begin, end, ops);
   }
   // The pivot equals the former pivot before the range: all its equals are
   // done once gathered, and only the greater ones remain. This keeps many
   // equal keys linear instead of quadratic. Right after a gathering, every
   // element left is greater than the equals gathered, so an equal pivot
-  // shows that lt is no order.
-  if (!state.leftmost && !lt(*(begin - 1), *begin)) {
+  // shows that the comparison is no order.
+  if (!state.leftmost && !ops(*(begin - 1), *begin)) {
     return {.next = after_equals ? next_step::no_order : next_step::gather_equals,
             .shape = shape,
             .selected = false};
   }
   const bool selected = state.slow_progress;
-  if (selected && !choose_pivot_by_selection<K>(begin, end, lt)) {
+  if (selected && !choose_pivot_by_selection(begin, end, ops)) {
     return {.next = next_step::no_order, .shape = shape, .selected = true};
   }
   return {.next = next_step::partition, .shape = shape, .selected = selected};
 }
 
-// Sorts [begin, end) as `state` describes it. Returns false if it saw that
-// lt is not a strict weak order.
+// Sorts [begin, end) as `state` describes it, by the comparison and the
+// kernels that `ops` carries. Returns false if it saw that the comparison is
+// not a strict weak order.
 //
 // It recurses into the shorter part and loops on the longer one, so each
 // frame holds at most half its caller's range and the depth stays below
@@ -145,8 +148,8 @@ constexpr step choose_step(It begin, It end, Lt& lt, const range_state& state, b
 // Data that runs in order is partitioned by the two-cursor partition, which
 // keeps the runs; once a range looks shuffled, its parts are not sampled
 // again, since the other partitions leave no runs behind.
-template <class K, class It, class Lt>
-constexpr bool sort_range(It begin, It end, Lt& lt, range_state state) {
+template <class It, class Ops>
+constexpr bool sort_range(It begin, It end, Ops& ops, range_state state) {
   using D = std::iter_difference_t<It>;
   bool after_equals = false;
   for (;;) {
@@ -154,17 +157,16 @@ constexpr bool sort_range(It begin, It end, Lt& lt, range_state state) {
     if (n <= insertion_limit) {
       // A short range of data that runs in order is often sorted already:
       // the scan costs a comparison an element, the vector insertion more.
-      if (!state.from_runs || n < 2 || run_end(begin, end, lt) != end)
-        insert_all<K>(begin, end, lt);
+      if (!state.from_runs || n < 2 || run_end(begin, end, ops) != end) ops.insert(begin, end);
       return !state.no_order;
     }
     if (state.no_order) {
       const It mid = begin + n / 2;
-      sort_range<K>(begin, mid, lt, state);
+      sort_range(begin, mid, ops, state);
       begin = mid;
       continue;
     }
-    const step st = choose_step<K>(begin, end, lt, state, after_equals);
+    const step st = choose_step(begin, end, ops, state, after_equals);
     state.from_runs = st.shape == data_shape::in_runs;
     // One arm for each answer; a header built with every warning on
     // cannot use a switch, which would need a default and must not have one.
@@ -174,29 +176,29 @@ constexpr bool sort_range(It begin, It end, Lt& lt, range_state state) {
       continue;
     }
     if (st.next == next_step::gather_equals) {
-      begin = partition_left<K>(begin, end, lt, st.shape);
+      begin = partition_left(begin, end, ops, st.shape);
       after_equals = true;
       state.slow_progress = state.slow_progress && n - (end - begin) < guaranteed_share(n);
       continue;
     }
     // next_step::partition
     after_equals = false;
-    const auto [s, moved] = partition_right<K>(begin, end, lt, st.shape);
+    const auto [s, moved] = partition_right(begin, end, ops, st.shape);
     // [begin, s) < *s, and no element of (s, end) is less than *s.
     It rest = s + 1;
-    if (st.selected && !split_as_guaranteed<K>(begin, s, end, lt, rest)) {
+    if (st.selected && !split_as_guaranteed(begin, s, end, ops, rest)) {
       state.no_order = true;
       continue;
     }
     // [begin, s) < *s, [s, rest) equal to it, [rest, end) not less.
     state.slow_progress = std::max(s - begin, end - rest) > n - guaranteed_share(n);
     // Nothing moved: the parts may be sorted already, or nearly so.
-    if (!moved && !state.slow_progress && insert_nearly_sorted(begin, s, lt) &&
-        insert_nearly_sorted(rest, end, lt)) {
+    if (!moved && !state.slow_progress && insert_nearly_sorted(begin, s, ops) &&
+        insert_nearly_sorted(rest, end, ops)) {
       return true;
     }
     if (s - begin < end - rest) {
-      state.no_order = !sort_range<K>(begin, s, lt, state);
+      state.no_order = !sort_range(begin, s, ops, state);
       begin = rest;
       state.leftmost = false;
     } else {
@@ -204,26 +206,28 @@ constexpr bool sort_range(It begin, It end, Lt& lt, range_state state) {
                               .slow_progress = state.slow_progress,
                               .from_runs = state.from_runs,
                               .no_order = false};
-      state.no_order = !sort_range<K>(rest, end, lt, right);
+      state.no_order = !sort_range(rest, end, ops, right);
       end = s;
     }
   }
 }
 
-// Sorts [begin, end), end - begin >= 2, under lt with kernel set K.
-template <class K, class It, class Lt>
-constexpr void sort_all(It begin, It end, Lt& lt) {
+// Sorts [begin, end), end - begin >= 2, by the comparison and kernels of ops.
+template <class It, class Ops>
+constexpr void sort_all(It begin, It end, Ops& ops) {
   if (end - begin <= insertion_limit) {
-    insert_all<K>(begin, end, lt);
+    ops.insert(begin, end);
     return;
   }
-  sort_range<K>(begin, end, lt,
-                {.leftmost = true, .slow_progress = false, .from_runs = true, .no_order = false});
+  sort_range(begin, end, ops,
+             {.leftmost = true, .slow_progress = false, .from_runs = true, .no_order = false});
 }
 
 // Sorts the contiguous keys [a, a + n), n >= 2, of a form that kernel_form
-// admits, under kernel set K: the integer keys that K takes directly, the
-// ones under `>` complemented, and floating-point keys mapped to integers.
+// admits, by kernel set K where it takes them: the integer keys that K
+// takes directly, the ones under `>` complemented, and floating-point keys
+// mapped to integers. Keys that K does not take are sorted by the scalar
+// operations.
 template <class K, class T, class Comp>
 void sort_keys(T* a, std::ptrdiff_t n, Comp comp) {
   if constexpr (float_key<T>) {
@@ -236,10 +240,39 @@ void sort_keys(T* a, std::ptrdiff_t n, Comp comp) {
     complement(a, n);
     sort_keys<K>(a, n, less{});
     complement(a, n);
-  } else {
-    projected_less<Comp, std::identity> lt{std::move(comp), {}};
+  } else if constexpr (K::template takes<T>) {
     prepare_kernels<K, T>();
-    sort_all<K>(a, a + n, lt);
+    sort_ops<K, projected_less<Comp, std::identity>> ops{{std::move(comp), {}}};
+    sort_all(a, a + n, ops);
+  } else {
+    sort_ops<scalar_kernels, projected_less<Comp, std::identity>> ops{{std::move(comp), {}}};
+    sort_all(a, a + n, ops);
+  }
+}
+
+// Sorts [begin, end), end - begin >= 2, by insertion alone if `by_insertion`,
+// else by the whole sort. Decides once, for the whole call, which code
+// runs: the kernels of K for the forms that they implement, and only at
+// run time; constant evaluation, and every other form, take the scalar
+// operations, whose result the kernels give too.
+template <class K, bool by_insertion, class It, class Comp, class Proj>
+constexpr void sort_impl(It begin, It end, Comp comp, Proj proj) {
+  if (!std::is_constant_evaluated()) {
+    if constexpr (by_insertion && vector_path<K, It, Comp, Proj>) {
+      prepare_kernels<K, std::iter_value_t<It>>();
+      sort_ops<K, projected_less<Comp, Proj>> ops{{std::move(comp), std::move(proj)}};
+      ops.insert(std::to_address(begin), std::to_address(begin) + (end - begin));
+      return;
+    } else if constexpr (!by_insertion && kernel_form<It, Comp, Proj>) {
+      sort_keys<K>(std::to_address(begin), end - begin, std::move(comp));
+      return;
+    }
+  }
+  sort_ops<scalar_kernels, projected_less<Comp, Proj>> ops{{std::move(comp), std::move(proj)}};
+  if constexpr (by_insertion) {
+    ops.insert(begin, end);
+  } else {
+    sort_all(begin, end, ops);
   }
 }
 
@@ -251,20 +284,7 @@ struct isort_fn {
   requires sortable_by<It, Comp, Proj>
   constexpr It operator()(It begin, S last, Comp comp = {}, Proj proj = {}) const {
     const It end = std::ranges::next(begin, last);
-    if (end - begin < 2) return end;
-    if constexpr (kernel_form<It, Comp, Proj>) {
-      if (std::is_constant_evaluated()) {
-        // The loop the keys take at run time, which leaves the kernels out
-        // in constant evaluation.
-        projected_less<Comp, std::identity> lt{std::move(comp), {}};
-        sort_all<K>(std::to_address(begin), std::to_address(begin) + (end - begin), lt);
-      } else {
-        sort_keys<K>(std::to_address(begin), end - begin, std::move(comp));
-      }
-    } else {
-      projected_less<Comp, Proj> lt{std::move(comp), std::move(proj)};
-      sort_all<scalar_kernels>(begin, end, lt);
-    }
+    if (end - begin >= 2) sort_impl<K, false>(begin, end, std::move(comp), std::move(proj));
     return end;
   }
 
@@ -284,12 +304,7 @@ struct insert_sort_fn {
   requires sortable_by<It, Comp, Proj>
   constexpr It operator()(It begin, S last, Comp comp = {}, Proj proj = {}) const {
     const It end = std::ranges::next(begin, last);
-    if (!(begin < end)) return end;
-    projected_less<Comp, Proj> lt{std::move(comp), std::move(proj)};
-    if constexpr (vector_path<K, It, decltype(lt)>) {
-      if (!std::is_constant_evaluated()) prepare_kernels<K, std::iter_value_t<It>>();
-    }
-    insert_all<K>(begin, end, lt);
+    if (begin < end) sort_impl<K, true>(begin, end, std::move(comp), std::move(proj));
     return end;
   }
 

@@ -24,15 +24,15 @@ MAIN = "src/main.cpp"
 FAULTS = [
     {
         "name": "sort: ranges of 32 partitioned",
-        "edits": [(LOOP, "  if (end - begin <= insertion_limit) {\n    insert_all<K>(begin, end, lt);\n    return;",
-                   "  if (end - begin < insertion_limit) {\n    insert_all<K>(begin, end, lt);\n    return;"),
+        "edits": [(LOOP, "  if (end - begin <= insertion_limit) {\n    ops.insert(begin, end);\n    return;",
+                   "  if (end - begin < insertion_limit) {\n    ops.insert(begin, end);\n    return;"),
                   (LOOP, "    if (n <= insertion_limit) {\n      // A short range", "    if (n < insertion_limit) {\n      // A short range")],
         "caught_by": ["InsertSort.ComparisonCounts"],
     },
     {
         "name": "sort: ranges of 33 handed to insertion",
-        "edits": [(LOOP, "  if (end - begin <= insertion_limit) {\n    insert_all<K>(begin, end, lt);\n    return;",
-                   "  if (end - begin <= insertion_limit + 1) {\n    insert_all<K>(begin, end, lt);\n    return;"),
+        "edits": [(LOOP, "  if (end - begin <= insertion_limit) {\n    ops.insert(begin, end);\n    return;",
+                   "  if (end - begin <= insertion_limit + 1) {\n    ops.insert(begin, end);\n    return;"),
                   (LOOP, "    if (n <= insertion_limit) {\n      // A short range", "    if (n <= insertion_limit + 1) {\n      // A short range")],
         "caught_by": ["InsertSort.ComparisonCounts"],
     },
@@ -43,8 +43,8 @@ FAULTS = [
     },
     {
         "name": "sort: equal keys not gathered",
-        "edits": [(LOOP, "if (!state.leftmost && !lt(*(begin - 1), *begin)) {",
-                   "if (false && !state.leftmost && !lt(*(begin - 1), *begin)) {")],
+        "edits": [(LOOP, "if (!state.leftmost && !ops(*(begin - 1), *begin)) {",
+                   "if (false && !state.leftmost && !ops(*(begin - 1), *begin)) {")],
         "caught_by": ["Sorting.EqualKeysCostLinearTime"],
     },
     {
@@ -71,8 +71,8 @@ FAULTS = [
     },
     {
         "name": "sort: recursion into the longer part",
-        "edits": [(LOOP, "    if (s - begin < end - rest) {\n      state.no_order = !sort_range<K>(begin, s, lt, state);",
-                   "    if (s - begin > end - rest) {\n      state.no_order = !sort_range<K>(begin, s, lt, state);")],
+        "edits": [(LOOP, "    if (s - begin < end - rest) {\n      state.no_order = !sort_range(begin, s, ops, state);",
+                   "    if (s - begin > end - rest) {\n      state.no_order = !sort_range(begin, s, ops, state);")],
         "caught_by": ["Sorting.RecursionDepthStaysLogarithmic", "Sorting.LargePatternsOnASmallStack"],
     },
     {
@@ -130,8 +130,8 @@ FAULTS = [
     },
     {
         "name": "sort: the vector path taken for any comparison of integer keys",
-        "edits": [(TRAITS, "    vector_keys<It> &&\n    plain_less<Comp, std::iter_value_t<It>> &&\n",
-                   "    vector_keys<It> &&\n")],
+        "edits": [(TRAITS, "    std::same_as<Proj, std::identity> &&\n    plain_less<Comp, std::iter_value_t<It>> &&\n",
+                   "    std::same_as<Proj, std::identity> &&\n")],
         "caught_by": ["Sorting.EveryFormSortsByItsOwnComparison"],
     },
     {
@@ -147,8 +147,8 @@ FAULTS = [
     },
     {
         "name": "sort: a leaf of data in runs scanned for its run when it is empty",
-        "edits": [(LOOP, "if (!state.from_runs || n < 2 || run_end(begin, end, lt) != end)",
-                   "if (!state.from_runs || run_end(begin, end, lt) != end)")],
+        "edits": [(LOOP, "if (!state.from_runs || n < 2 || run_end(begin, end, ops) != end)",
+                   "if (!state.from_runs || run_end(begin, end, ops) != end)")],
         "caught_by": ["RangeBounds.NothingOutsideTheRangeIsCompared"],
     },
     {

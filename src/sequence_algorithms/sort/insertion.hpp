@@ -103,19 +103,6 @@ constexpr It run_end(It begin, It end, Lt& lt, bool down = false) {
   return i;
 }
 
-// Sorts [begin, end) by straight insertion.
-template <class K, class It, class Lt>
-constexpr void insert_all(It begin, It end, Lt& lt) {
-  if (end - begin < 2) return;
-  if constexpr (vector_path<K, It, Lt>) {
-    if (end - begin <= insertion_limit && !std::is_constant_evaluated()) {
-      K::insert_sort(std::to_address(begin), end - begin);
-      return;
-    }
-  }
-  insert_tail<false>(begin, begin + 1, end, lt, 0);
-}
-
 // Sorts [begin, end) by insertion and returns true, unless that takes more
 // than partial_insertion_budget moves: it then returns false, the range a
 // permutation of itself.

@@ -78,19 +78,15 @@ struct best_kernels {
     static const bool chosen = (best_kernel_table<T> = best_table<T>(), true);
     (void)chosen;
   }
-  template <vector_key T>
-  static std::ptrdiff_t partition(T* a, std::ptrdiff_t n, T pivot, bool equal_left) {
+  template <bool equal_left, vector_key T>
+  static std::ptrdiff_t partition(T* a, std::ptrdiff_t n, T pivot) {
     assert(best_kernel_table<T>.insert_sort != nullptr && "prepare<T>() has run");
     return best_kernel_table<T>.partition[equal_left](a, n, pivot);
   }
-  template <vector_key T>
-  static std::ptrdiff_t partition_runs(T* a, std::ptrdiff_t n, T pivot, bool equal_left,
-                                       bool& moved) {
+  template <bool equal_left, vector_key T>
+  static partitioned<std::ptrdiff_t> partition_runs(T* a, std::ptrdiff_t n, T pivot) {
     assert(best_kernel_table<T>.insert_sort != nullptr && "prepare<T>() has run");
-    const partitioned<std::ptrdiff_t> result =
-        best_kernel_table<T>.partition_runs[equal_left](a, n, pivot);
-    moved = result.moved;
-    return result.left;
+    return best_kernel_table<T>.partition_runs[equal_left](a, n, pivot);
   }
   template <vector_key T>
   static void insert_sort(T* a, std::ptrdiff_t n) {

@@ -9,29 +9,29 @@
 #include <ranges>
 
 #include "insertion.hpp"
-#include "partition.hpp"
+#include "ops.hpp"
 #include "shared.hpp"
 
 namespace sequence_algorithms::detail {
 
-template <class K, class It, class Lt>
-constexpr bool select_nth(It begin, It nth, It end, Lt& lt);
+template <class It, class Ops>
+constexpr bool select_nth(It begin, It nth, It end, Ops& ops);
 
 // Moves to *begin an element of [begin, end), end - begin > insertion_limit,
 // with at least 3/10 of the range (less a few elements) on each side of it
 // in order: the median of the medians of groups of five. Each group's median
 // is swapped to the front, behind the groups already done, then the median
 // of those medians is selected exactly. Returns false if the selection saw
-// that lt is not a strict weak order; *begin is then any element.
-template <class K, class It, class Lt>
-constexpr bool choose_pivot_by_selection(It begin, It end, Lt& lt) {
+// that the comparison is not a strict weak order; *begin is then any element.
+template <class It, class Ops>
+constexpr bool choose_pivot_by_selection(It begin, It end, Ops& ops) {
   const auto groups = (end - begin) / selection_group;
   for (std::iter_difference_t<It> g = 0; g < groups; ++g) {
     const It q = begin + selection_group * g;
-    insert_all<K>(q, q + selection_group, lt);
+    ops.insert(q, q + selection_group);
     std::ranges::iter_swap(begin + g, q + selection_group / 2);
   }
-  const bool ordered = select_nth<K>(begin, begin + groups / 2, begin + groups, lt);
+  const bool ordered = select_nth(begin, begin + groups / 2, begin + groups, ops);
   std::ranges::iter_swap(begin, begin + groups / 2);
   return ordered;
 }
@@ -44,13 +44,13 @@ constexpr bool choose_pivot_by_selection(It begin, It end, Lt& lt) {
 // elements not less than the pivot, and [begin, s) and the equal ones
 // after s the share of elements not greater; so when [begin, s) is short,
 // the equal elements are gathered after s to make up the share.
-template <class K, class It, class Lt>
-constexpr bool split_as_guaranteed(It begin, It s, It end, Lt& lt, It& rest) {
+template <class It, class Ops>
+constexpr bool split_as_guaranteed(It begin, It s, It end, Ops& ops, It& rest) {
   const auto share = guaranteed_share(end - begin);
   if (end - (s + 1) < share) return false;
   rest = s + 1;
   if (s - begin >= share) return true;
-  rest = partition_left<K>(s, end, lt, data_shape::shuffled);
+  rest = partition_left(s, end, ops, data_shape::shuffled);
   return (s - begin) + (rest - (s + 1)) >= share;
 }
 
@@ -58,30 +58,32 @@ constexpr bool split_as_guaranteed(It begin, It s, It end, Lt& lt, It& rest) {
 // there, nothing after it less than it and nothing before it greater, in
 // linear time on every input: each step's pivot is a median of medians, and
 // elements equal to an earlier pivot are gathered in one pass. Returns false,
-// with the range a permutation of itself, as soon as a split shows that lt
-// is not a strict weak order, which keeps the work linear under any lt.
-template <class K, class It, class Lt>
-constexpr bool select_nth(It begin, It nth, It end, Lt& lt) {
+// with the range a permutation of itself, as soon as a split shows that the
+// comparison is not a strict weak order, which keeps the work linear under
+// any comparison. `ops` is the comparison with the sort's partition and
+// insertion (see sort_ops).
+template <class It, class Ops>
+constexpr bool select_nth(It begin, It nth, It end, Ops& ops) {
   bool leftmost = true;
   bool after_equals = false;
   for (;;) {
     if (end - begin <= insertion_limit) {
-      insert_all<K>(begin, end, lt);
+      ops.insert(begin, end);
       return true;
     }
-    if (!choose_pivot_by_selection<K>(begin, end, lt)) return false;
-    if (!leftmost && !lt(*(begin - 1), *begin)) {
+    if (!choose_pivot_by_selection(begin, end, ops)) return false;
+    if (!leftmost && !ops(*(begin - 1), *begin)) {
       // After the equals are gathered every element is greater than them.
       if (after_equals) return false;
-      begin = partition_left<K>(begin, end, lt, data_shape::shuffled);
+      begin = partition_left(begin, end, ops, data_shape::shuffled);
       after_equals = true;
       if (nth < begin) return true;
       continue;
     }
     after_equals = false;
-    const It s = partition_right<K>(begin, end, lt, data_shape::shuffled).pivot;
+    const It s = partition_right(begin, end, ops, data_shape::shuffled).pivot;
     It rest = s + 1;
-    if (!split_as_guaranteed<K>(begin, s, end, lt, rest)) return false;
+    if (!split_as_guaranteed(begin, s, end, ops, rest)) return false;
     // [begin, s) < *s, [s, rest) equal to it, [rest, end) not less.
     if (nth < s) {
       end = s;

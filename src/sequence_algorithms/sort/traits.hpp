@@ -89,15 +89,14 @@ concept vector_keys =
     std::same_as<std::iter_reference_t<It>, std::iter_value_t<It>&>;
 // clang-format on
 
-// Ranges that kernel set K may partition and insertion-sort in place of the
-// scalar code: contiguous integer keys that K takes, unprojected, under `<`.
-// On such keys equal values cannot be told apart, so the result is the same.
+// Ranges that kernel set K may insertion-sort in place of the scalar code:
+// contiguous integer keys that K takes, unprojected, under `<`. On such
+// keys equal values cannot be told apart, so the result is the same.
 // clang-format off
-template <class K, class It, class Lt>
-inline constexpr bool vector_path = false;
-template <class K, class It, class Comp>
-inline constexpr bool vector_path<K, It, projected_less<Comp, std::identity>> =
+template <class K, class It, class Comp, class Proj>
+concept vector_path =
     vector_keys<It> &&
+    std::same_as<Proj, std::identity> &&
     plain_less<Comp, std::iter_value_t<It>> &&
     K::template takes<std::iter_value_t<It>>;
 // clang-format on

@@ -295,21 +295,15 @@ struct kernel_set {
   static constexpr bool takes = vector_key<T> && pays_for<T>;
   // clang-format on
 
-  template <vector_key T>
-  static std::ptrdiff_t partition(T* a, std::ptrdiff_t n, T pivot, bool equal_left) {
+  template <bool equal_left, vector_key T>
+  static std::ptrdiff_t partition(T* a, std::ptrdiff_t n, T pivot) {
     assert(n >= 0 && supported());
-    return equal_left ? partition_kernels::partition_keys<true>(a, n, pivot)
-                      : partition_kernels::partition_keys<false>(a, n, pivot);
+    return partition_kernels::partition_keys<equal_left>(a, n, pivot);
   }
-  template <vector_key T>
-  static std::ptrdiff_t partition_runs(T* a, std::ptrdiff_t n, T pivot, bool equal_left,
-                                       bool& moved) {
+  template <bool equal_left, vector_key T>
+  static partitioned<std::ptrdiff_t> partition_runs(T* a, std::ptrdiff_t n, T pivot) {
     assert(n >= 0 && supported());
-    const partitioned<std::ptrdiff_t> result =
-        equal_left ? partition_kernels::partition_runs_keys<true>(a, n, pivot)
-                   : partition_kernels::partition_runs_keys<false>(a, n, pivot);
-    moved = result.moved;
-    return result.left;
+    return partition_kernels::partition_runs_keys<equal_left>(a, n, pivot);
   }
   template <vector_key T>
   static void insert_sort(T* a, std::ptrdiff_t n) {

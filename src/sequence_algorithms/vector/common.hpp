@@ -2,32 +2,34 @@
 // The sort's kernel sets: what every instruction set offers the sort, and
 // the scalar set that every build has.
 //
-// A kernel set K is an empty type, passed down the sort as a template
-// parameter. The public sorts pass best_kernels (in sort.hpp), which calls
-// the best set this machine runs through that set's table, chosen once per
-// key type; the tests and the benchmark pass each set itself. A set offers,
-// for each key type T with K::takes<T>:
+// A kernel set K is an empty type, a kernel_set below. The sort's entry
+// folds the set it uses into the sort's operations (sort_ops, in
+// sort/ops.hpp), which call its kernels; the public sorts use best_kernels
+// (sort/kernels.hpp), which calls the best set this machine runs through
+// that set's table, chosen once per key type; the tests and the benchmark
+// pass each set itself. A set offers, for each key type T with K::takes<T>:
 //
 //   K::name                    a short name, for tests and benchmarks
 //   K::supported()             true if this machine runs the set; looked up
 //                              once, at the first call
-//   K::partition(a, n, pivot, equal_left)
+//   K::partition<equal_left>(a, n, pivot)
 //                              partitions [a, a + n), n >= 0, in place: the
 //                              keys that go left (key < pivot, or key <= pivot
 //                              if equal_left) come first, in no particular
 //                              order; returns how many went left. It reads and
 //                              writes nothing outside the range and allocates
 //                              nothing.
-//   K::partition_runs(a, n, pivot, equal_left, moved)
+//   K::partition_runs<equal_left>(a, n, pivot)
 //                              the same, for keys that run in order: a
 //                              two-cursor partition that swaps only misplaced
 //                              pairs and skips the keys already on their side
-//                              a vector at a time; sets `moved` to whether
-//                              any key moved.
+//                              a vector at a time; returns how many went left
+//                              and whether any key moved, as a partitioned.
 //   K::insert_sort(a, n)       sorts [a, a + n), 0 <= n <= insertion_limit, by
 //                              straight insertion; on integer keys the result
 //                              is the scalar insertion sort's.
-//   K::table<T>                the three as a kernel_table<T>.
+//   K::table<T>                the three as a kernel_table<T> (the compiled
+//                              sets; best_kernels is built from them).
 //
 // The calls require K::supported(). Key types are integers other than bool,
 // of 1, 2, 4 or 8 bytes; the sort maps floating-point keys onto unsigned
@@ -72,6 +74,27 @@ struct kernel_table {
   partitioned<std::ptrdiff_t> (*partition_runs[2])(T*, std::ptrdiff_t, T);
   void (*insert_sort)(T*, std::ptrdiff_t);
 };
+
+// A kernel set, as the comment at the top of this file describes it.
+template <class K>
+concept kernel_set = requires {
+  { K::name } -> std::convertible_to<const char*>;
+  { K::supported() } -> std::same_as<bool>;
+};
+
+// The kernels of set K for the key type T, which K takes.
+// clang-format off
+template <class K, class T>
+concept kernels_for =
+    kernel_set<K> && K::template takes<T> &&
+    requires(T* a, std::ptrdiff_t n, T pivot) {
+      { K::template partition<false>(a, n, pivot) } -> std::same_as<std::ptrdiff_t>;
+      { K::template partition<true>(a, n, pivot) } -> std::same_as<std::ptrdiff_t>;
+      { K::template partition_runs<false>(a, n, pivot) } -> std::same_as<partitioned<std::ptrdiff_t>>;
+      { K::template partition_runs<true>(a, n, pivot) } -> std::same_as<partitioned<std::ptrdiff_t>>;
+      K::insert_sort(a, n);
+    };
+// clang-format on
 
 // The kernel set of every build: no vector code at all.
 struct scalar_kernels {

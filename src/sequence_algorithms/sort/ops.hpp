@@ -1,0 +1,114 @@
+// SPDX-License-Identifier: BSL-1.0
+// The sort's operations: the comparison, with the partition around a pivot
+// and the insertion of short ranges, by the scalar code or by a kernel set.
+// The sort's entry picks one sort_ops type for the whole call; everything
+// below it calls the operations and never asks again which code runs.
+#ifndef SEQUENCE_ALGORITHMS_SORT_OPS_HPP
+#define SEQUENCE_ALGORITHMS_SORT_OPS_HPP
+
+#include <cstddef>
+#include <iterator>
+#include <ranges>
+
+#include "../vector/common.hpp"
+#include "insertion.hpp"
+#include "partition.hpp"
+#include "runs.hpp"
+#include "shared.hpp"
+#include "traits.hpp"
+
+namespace sequence_algorithms::detail {
+
+// The comparison lt with the partition and the insertion of kernel set K,
+// for the keys [begin, end) of a T* range that K takes, under `<`. It is
+// built only at run time: constant evaluation takes the scalar operations,
+// which give the same result. Deriving from lt keeps `ops(a, b)`, and the
+// comparison and projection that goes_left_of reads.
+template <kernel_set K, class Lt>
+struct sort_ops : Lt {
+  // Partitions (begin, end) around the pivot at *begin, which stays put:
+  // the keys less than it go left, or with equal_left those not greater.
+  template <bool equal_left, class T>
+  partitioned<std::ptrdiff_t> partition_after(T* begin, T* end, data_shape shape) {
+    static_assert(kernels_for<K, T>, "the sort's entry builds these operations for K's keys");
+    T* const first = begin + 1;
+    if (shape == data_shape::shuffled) {
+      return {.left = K::template partition<equal_left>(first, end - first, *begin), .moved = true};
+    }
+    return K::template partition_runs<equal_left>(first, end - first, *begin);
+  }
+
+  // Sorts [begin, end) by straight insertion: by the kernels up to
+  // insertion_limit keys, by the scalar code above it.
+  template <class T>
+  void insert(T* begin, T* end) {
+    if (end - begin < 2) return;
+    if (end - begin <= insertion_limit) {
+      K::insert_sort(begin, end - begin);
+    } else {
+      insert_tail<false>(begin, begin + 1, end, static_cast<Lt&>(*this), 0);
+    }
+  }
+};
+
+// The scalar operations, for every other range: any iterator, element,
+// comparison and projection, and constant evaluation.
+template <class Lt>
+struct sort_ops<scalar_kernels, Lt> : Lt {
+  // As above. The comparisons may read the pivot in place; the fast paths
+  // compare against a copy.
+  template <bool equal_left, class It>
+  constexpr partitioned<std::iter_difference_t<It>> partition_after(It begin, It end,
+                                                                    data_shape shape) {
+    using T = std::iter_value_t<It>;
+    Lt& lt = *this;
+    if constexpr (branch_free_value<It>) {
+      return choose_and_partition(begin + 1, end, goes_left_of<equal_left>(lt, T(*begin)), shape);
+    } else if constexpr (equal_left) {
+      return choose_and_partition(
+          begin + 1, end, [&lt, begin](auto&& v) { return !lt(*begin, v); }, shape);
+    } else {
+      return choose_and_partition(
+          begin + 1, end, [&lt, begin](auto&& v) { return lt(v, *begin); }, shape);
+    }
+  }
+
+  // Sorts [begin, end) by straight insertion.
+  template <class It>
+  constexpr void insert(It begin, It end) {
+    if (end - begin >= 2) insert_tail<false>(begin, begin + 1, end, static_cast<Lt&>(*this), 0);
+  }
+};
+
+// The operations hold their comparison's key as the comparison would.
+template <kernel_set K, class Lt, class T>
+inline constexpr bool held_key<sort_ops<K, Lt>, T> = held_key<Lt, T>;
+
+// Where partition_right put the pivot, and whether any other element moved.
+template <class It>
+struct split_point {
+  It pivot;
+  bool moved;
+};
+
+// Partitions [begin, end) around the pivot at *begin and returns its final
+// place s: [begin, s) < *s, and no element of (s, end) is less than *s.
+template <class It, class Ops>
+constexpr split_point<It> partition_right(It begin, It end, Ops& ops, data_shape shape) {
+  const auto p = ops.template partition_after<false>(begin, end, shape);
+  const It s = begin + p.left;
+  std::ranges::iter_swap(begin, s);
+  return {.pivot = s, .moved = p.moved};
+}
+
+// For a pivot at *begin that no element of [begin, end) is less than:
+// gathers the elements equal to it at the front and returns the first
+// element after them; every later element is greater than the pivot.
+template <class It, class Ops>
+constexpr It partition_left(It begin, It end, Ops& ops, data_shape shape) {
+  return begin + 1 + ops.template partition_after<true>(begin, end, shape).left;
+}
+
+}  // namespace sequence_algorithms::detail
+
+#endif  // SEQUENCE_ALGORITHMS_SORT_OPS_HPP
