@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "bench.hpp"
+#include "count.hpp"
 
 namespace bench {
 namespace {
@@ -37,9 +38,10 @@ void stream_loop(sink& out, const value* b, const value* e) {
   out.stream << '\n' << std::flush;
 }
 
-// The plain fast way: std::to_chars into a 64 KiB buffer, written by fwrite.
+// The plain fast way: std::to_chars into a buffer of the size the program
+// gives standard output, written by fwrite.
 void to_chars_fwrite(sink& out, const value* b, const value* e) {
-  constexpr std::size_t buffer_bytes = std::size_t{64} << 10;
+  constexpr std::size_t buffer_bytes = output_buffer_bytes;
   constexpr std::ptrdiff_t widest = 12;  // "-2147483648" and a separator
   std::array<char, buffer_bytes> buffer;
   char* const end = buffer.data() + buffer.size();

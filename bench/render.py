@@ -149,7 +149,7 @@ def ratio_tables(sizes):
             for t in KEY_TYPES for n in KEY_TYPE_SIZES]),
         ("Listing to /dev/null through `std::cout`", [
             r for n in SIZES for r in (
-                row("`displaying`", "list/displaying", "`std::to_chars` + `fwrite`, 64 KiB buffer",
+                row("`displaying`", "list/displaying", "`std::to_chars` + `fwrite`, the program's buffer",
                     "list/to_chars_fwrite", n, LISTING_TO_TO_CHARS if n >= 1_000_000 else None),
                 row("`displaying`", "list/displaying", "`std::cout << v << sep` loop",
                     "list/cout_loop", n, LISTING_TO_STREAM_LOOP if n >= 1_000_000 else None))]),

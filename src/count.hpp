@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: BSL-1.0
-// read_count: reads the program's count argument.
+// read_count, which reads the program's count argument, and the size of
+// the buffer the program gives standard output, which the benchmark's
+// plain lister takes too.
 #ifndef SHUFFLE_SORT_COUNT_HPP
 #define SHUFFLE_SORT_COUNT_HPP
 
@@ -7,6 +9,11 @@
 #include <cstdint>
 #include <limits>
 #include <string_view>
+
+// Standard output's buffer, larger than the C library's own (one block of
+// the device's size, small on a pipe), so that a long listing takes few
+// write system calls.
+inline constexpr std::size_t output_buffer_bytes = std::size_t{64} * 1024;
 
 // What read_count found in an argument.
 struct count_arg {

@@ -23,10 +23,8 @@ namespace {
 constexpr std::int32_t default_count = 128;
 constexpr int values_per_line = 16;
 
-// Standard output's buffer, larger than the C library's own (one block of
-// the device's size, small on a pipe), so that a long listing takes few
-// write system calls.
-char output_buffer[std::size_t{64} * 1024];
+// Standard output's buffer (see output_buffer_bytes).
+char output_buffer[output_buffer_bytes];
 
 // Exit statuses besides 0.
 constexpr int exit_failure = 1;  // the run could not be carried out

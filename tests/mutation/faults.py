@@ -60,8 +60,8 @@ FAULTS = [
     },
     {
         "name": "sort: the median of two runs taken where the second part is not a run",
-        "edits": [(PIVOT, "if (mid - begin < n / 4 || mid == end || run_end(mid, end, lt) != end) return false;",
-                   "if (mid - begin < n / 4 || mid == end) return false;")],
+        "edits": [(PIVOT, "if (mid - begin < n / run_pivot_share || mid == end || run_end(mid, end, lt) != end) return false;",
+                   "if (mid - begin < n / run_pivot_share || mid == end) return false;")],
         "caught_by": ["PivotChoice.MedianOfTwoRuns"],
     },
     {

@@ -60,7 +60,7 @@ constexpr void choose_pivot(It begin, It end, Lt& lt) {
 }
 
 // Where [begin, end) is two non-decreasing runs, [begin, mid) and
-// [mid, end), the first at least a quarter of the range (a sorted range
+// [mid, end), the first at least 1/run_pivot_share of the range (a sorted range
 // rotated, or two sorted ranges laid end to end), moves the element that
 // sorting would put in the middle to *begin and returns true; otherwise
 // returns false, the range unchanged. The median of two sorted runs takes a
@@ -70,7 +70,7 @@ template <class It, class Lt>
 constexpr bool choose_pivot_of_runs(It begin, It mid, It end, Lt& lt) {
   using D = std::iter_difference_t<It>;
   const D n = end - begin;
-  if (mid - begin < n / 4 || mid == end || run_end(mid, end, lt) != end) return false;
+  if (mid - begin < n / run_pivot_share || mid == end || run_end(mid, end, lt) != end) return false;
   // The k smallest are the first t of the first run and the first k - t of
   // the second: t is the least count for which the first run's next element
   // is not below the second run's last one taken.

@@ -34,6 +34,11 @@ inline constexpr std::ptrdiff_t sampled_pivot_limit = 2048;
 // the next pivot of each part then comes from the deterministic selection.
 inline constexpr std::ptrdiff_t unbalanced_ratio = 8;
 
+// The pivot of a range that runs in order is the median of its two runs
+// when the first run holds at least 1/run_pivot_share of the range: a
+// shorter one is a short head, which the presorted finish inserts instead.
+inline constexpr std::ptrdiff_t run_pivot_share = 4;
+
 // From this size on, a range is sampled before it is partitioned, to pick
 // the partition that suits it (see presorted).
 inline constexpr std::ptrdiff_t sample_limit = 256;
