@@ -270,4 +270,31 @@ FAULTS = [
         "edits": [(CONCEPTS, "    (!std::same_as<Comp, less> || has_operator_less<std::indirect_result_t<Proj&, It>>) &&\n", "")],
         "caught_by": ["missing_less_is_named"],
     },
+    {
+        "name": "sort: the kernels called in constant evaluation",
+        "edits": [(LOOP, "  if (!std::is_constant_evaluated()) {\n    if constexpr (by_insertion", "  if (true) {\n    if constexpr (by_insertion")],
+        "caught_by": ["(the build)"],
+    },
+    {
+        "name": "sort: data in runs never seen as such",
+        "edits": [(RUNS, "  return monotone >= sample_monotone;", "  return monotone < 0;")],
+        "caught_by": ["Sorting.AFewStraysCostLinearTime"],
+    },
+    {
+        "name": "sort: the sample's largest taken for its median",
+        "edits": [(LOOP, "  std::ranges::iter_swap(begin, begin + size / 2);", "  std::ranges::iter_swap(begin, begin + size - 1);")],
+        "caught_by": ["PivotChoice.SamplePivotIsNearTheMedian", "Sorting.ShuffledCostsFewComparisons"],
+    },
+    {
+        "name": "sort: no bounded insertion after a partition that moved nothing",
+        "edits": [(LOOP, "if (!moved && !state.slow_progress && insert_nearly_sorted(begin, s, ops) &&",
+                   "if (false && !moved && !state.slow_progress && insert_nearly_sorted(begin, s, ops) &&")],
+        "caught_by": ["Sorting.AFewStraysCostLinearTime"],
+    },
+    {
+        "name": "sort: a range under no order inserted instead of halved",
+        "edits": [(LOOP, "      const It mid = begin + n / 2;\n      sort_range(begin, mid, ops, state);\n      begin = mid;\n      continue;",
+                   "      ops.insert(begin, end);\n      return false;")],
+        "caught_by": ["Sorting.ComparisonsThatAreNoOrderFinishWithinTheBound"],
+    },
 ]

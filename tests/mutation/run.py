@@ -18,6 +18,7 @@ fault list says a test should catch it, is reported as missed, and the
 script exits with status 1.
 """
 import argparse
+import os
 import pathlib
 import subprocess
 import sys
@@ -26,6 +27,9 @@ sys.path.insert(0, str(pathlib.Path(__file__).parent))
 from faults import FAULTS  # noqa: E402
 
 ROOT = pathlib.Path(__file__).resolve().parents[2]
+# Every core this process may use builds and tests: each fault rebuilds the
+# suite.
+JOBS = f"-j{len(os.sched_getaffinity(0))}"
 
 
 def run(cmd, **kw):
@@ -33,7 +37,7 @@ def run(cmd, **kw):
 
 
 def failed_tests(build_dir, test_filter):
-    cmd = ["ctest", "--test-dir", str(build_dir), "-j4", "--timeout", "60"]
+    cmd = ["ctest", "--test-dir", str(build_dir), JOBS, "--timeout", "60"]
     if test_filter:
         cmd += ["-R", test_filter]
     out = run(cmd).stdout
@@ -79,7 +83,7 @@ def main():
                     raise SystemExit(f"{fault['name']}: the text to replace occurs "
                                      f"{text.count(old)} times in {path}")
                 f.write_text(text.replace(old, new))
-            build = run(["cmake", "--build", str(build_dir), "-j4"])
+            build = run(["cmake", "--build", str(build_dir), JOBS])
             if build.returncode != 0:
                 caught = ["(the build)"]
             else:
@@ -94,7 +98,7 @@ def main():
               flush=True)
 
     for preset in configured:  # the unbroken builds again
-        run(["cmake", "--build", str(ROOT / "build" / preset), "-j4"])
+        run(["cmake", "--build", str(ROOT / "build" / preset), JOBS])
     print("\n| fault | caught by |\n| --- | --- |")
     for name, caught, ok in rows:
         print(f"| {name} | {caught if ok else 'MISSED (' + caught + ')'} |")

@@ -1,0 +1,455 @@
+// SPDX-License-Identifier: BSL-1.0
+// What the sorts cost: comparisons on the inputs that defeat naive sorts,
+// and the stack their recursion takes.
+#include <pthread.h>
+
+#include <cmath>
+#include <deque>
+#include <functional>
+#include <type_traits>
+#include <utility>
+
+#include "adversary.hpp"
+#include "sort_support.hpp"
+
+namespace {
+
+using sort_inputs::adversary;
+using sort_tests::expect_keys_sorted;
+using sort_tests::insert_sort;
+using sort_tests::InsertSort;
+using sort_tests::isort;
+using sort_tests::only_less;
+using sort_tests::Sorting;
+using support::pattern;
+using support::patterns;
+
+// Comparison counts that pin down where insertion sort takes over. Up to
+// insertion_limit elements isort is one insertion sort: n - 1 comparisons
+// on ascending keys and n (n - 1) / 2 on descending ones, where each element
+// travels to the front. One element more and the range is a run, found and
+// finished in linear time, as NearlySortedCostsLinearTime promises; an
+// insertion sort there would take n (n - 1) / 2.
+TEST_P(InsertSort, ComparisonCounts) {
+  constexpr int limit = static_cast<int>(sequence_algorithms::detail::insertion_limit);
+  enum class sort_by { insertion, whole_sort };
+  struct count_case {
+    sort_by sort;
+    int n;
+    bool descending;
+    long long at_most;  // comparisons
+    long long at_least;
+  };
+  const auto exactly = [](sort_by s, int n, bool descending, long long c) {
+    return count_case{s, n, descending, c, c};
+  };
+  const auto ascending_cost = [](int n) { return std::max(n - 1, 0); };
+  const auto descending_cost = [](int n) { return n * (n - 1) / 2; };
+  std::vector<count_case> cases;
+  for (int n : {0, 1, 2, 17, limit, limit + 1}) {
+    cases.push_back(exactly(sort_by::insertion, n, false, ascending_cost(n)));
+    cases.push_back(exactly(sort_by::insertion, n, true, descending_cost(n)));
+  }
+  for (int n : {0, 1, 2, 17, limit}) {
+    cases.push_back(exactly(sort_by::whole_sort, n, false, ascending_cost(n)));
+    cases.push_back(exactly(sort_by::whole_sort, n, true, descending_cost(n)));
+  }
+  for (int n : {limit + 1, limit + 2, 2 * limit}) {
+    cases.push_back({sort_by::whole_sort, n, false, 3LL * n, 0});
+    cases.push_back({sort_by::whole_sort, n, true, 3LL * n, 0});
+  }
+  for (const auto& c : cases) {
+    std::vector<only_less> v(static_cast<std::size_t>(c.n));
+    for (int i = 0; i < c.n; ++i) v[static_cast<std::size_t>(i)] = {c.descending ? c.n - i : i, 0};
+    only_less::comparisons = 0;
+    if (c.sort == sort_by::insertion) {
+      insert_sort(v.begin(), v.end());
+    } else {
+      isort(v.begin(), v.end());
+    }
+    const std::string what = std::string(c.sort == sort_by::insertion ? "insert_sort" : "isort") +
+                             (c.descending ? ", descending " : ", ascending ") +
+                             std::to_string(c.n);
+    EXPECT_LE(only_less::comparisons, c.at_most) << what;
+    EXPECT_GE(only_less::comparisons, c.at_least) << what;
+    EXPECT_TRUE(std::is_sorted(v.begin(), v.end(), [](const only_less& a, const only_less& b) {
+      return a.key < b.key;
+    })) << what;
+  }
+}
+
+// Comparisons that are not strict weak orders: the result is not sorted,
+// but isort must stay inside the range, keep every element and finish
+// within 30 n log2 n comparisons, on every partition: the fulcrum (int),
+// the blocks (strings) and the branch-free one over a deque.
+TEST_P(Sorting, ComparisonsThatAreNoOrderFinishWithinTheBound) {
+  struct broken {
+    const char* name;
+    int distinct;  // keys drawn from this many values; 0: all keys distinct
+    bool (*less)(int, int, std::mt19937&);
+  };
+  const broken comparisons[] = {
+      {"<= on equal keys", 16, [](int a, int b, std::mt19937&) { return a <= b; }},
+      {"<= on distinct keys", 0, [](int a, int b, std::mt19937&) { return a <= b; }},
+      {"always true", 16, [](int, int, std::mt19937&) { return true; }},
+      {"always false", 16, [](int, int, std::mt19937&) { return false; }},
+      {"a coin toss", 16, [](int, int, std::mt19937& coin) { return (coin() & 1) != 0; }},
+  };
+  std::mt19937 g(1);
+  for (const auto& c : comparisons) {
+    for (int n : {1000, 10'000, 100'000}) {
+      std::vector<int> keys(static_cast<std::size_t>(n));
+      for (int i = 0; i < n; ++i) {
+        keys[static_cast<std::size_t>(i)] =
+            c.distinct != 0 ? static_cast<int>(g() % static_cast<unsigned>(c.distinct)) : i;
+      }
+      std::shuffle(keys.begin(), keys.end(), g);
+      auto expected = keys;
+      std::sort(expected.begin(), expected.end());
+      const double bound = 30 * n * std::log2(n);
+      const auto expect_within = [&](const char* path, long long calls, std::vector<int> got) {
+        std::sort(got.begin(), got.end());
+        EXPECT_EQ(got, expected) << c.name << ", " << path << ", " << n;
+        EXPECT_LE(static_cast<double>(calls), bound) << c.name << ", " << path << ", " << n;
+      };
+      std::mt19937 coin(2);
+      long long calls = 0;
+      const auto count = [&](int a, int b) {
+        ++calls;
+        return c.less(a, b, coin);
+      };
+
+      auto ints = keys;
+      isort(ints, count);
+      expect_within("int", std::exchange(calls, 0), ints);
+
+      std::vector<std::string> words;
+      words.reserve(keys.size());
+      for (int k : keys) words.push_back(std::to_string(k));
+      isort(words, [&](const std::string& a, const std::string& b) {
+        return count(std::stoi(a), std::stoi(b));
+      });
+      std::vector<int> from_words;
+      from_words.reserve(words.size());
+      for (const auto& w : words) from_words.push_back(std::stoi(w));
+      expect_within("string", std::exchange(calls, 0), from_words);
+
+      std::deque<int> d(keys.begin(), keys.end());
+      isort(d, count);
+      expect_within("deque", std::exchange(calls, 0), {d.begin(), d.end()});
+
+      if (n == 1000) {  // insertion is quadratic, so only the permutation is promised
+        auto inserted = keys;
+        insert_sort(inserted, count);
+        calls = 0;
+        expect_within("insert_sort", 0, inserted);
+      }
+    }
+  }
+
+  // NaN is unordered against everything: a real input of the same kind.
+  std::vector<double> reals(10'000);
+  for (auto& x : reals) x = g() % 3 == 0 ? std::nan("") : static_cast<double>(g() % 100);
+  const auto nans =
+      std::count_if(reals.begin(), reals.end(), [](double x) { return std::isnan(x); });
+  isort(reals.begin(), reals.end());
+  EXPECT_EQ(std::count_if(reals.begin(), reals.end(), [](double x) { return std::isnan(x); }),
+            nans);
+}
+
+// Under the adversary the sort stays within a few n log2 n comparisons, on
+// the two-cursor path (a comparison that may throw) and on the branch-free
+// one, and the figure does not grow with n.
+TEST_P(Sorting, DefeatsTheQuicksortAdversary) {
+  for (bool fast_path : {false, true}) {
+    double previous = 0;
+    for (int n : {1 << 12, 1 << 15}) {
+      adversary a(static_cast<std::size_t>(n));
+      auto items = support::sequence<int>(static_cast<std::size_t>(n), 0);
+      if (fast_path) {
+        isort(items, [&a](int x, int y) noexcept { return a.less(x, y); });
+      } else {
+        isort(items, [&a](int x, int y) { return a.less(x, y); });
+      }
+      EXPECT_TRUE(std::is_sorted(items.begin(), items.end(),
+                                 [&a](int x, int y) { return a.value(x) < a.value(y); }));
+      const double per_n_log_n = static_cast<double>(a.comparisons()) / (n * std::log2(n));
+      EXPECT_LT(per_n_log_n, 10) << n << (fast_path ? ", branch-free" : ", two-cursor");
+      if (previous != 0) {
+        EXPECT_LT(per_n_log_n, previous * 1.25) << n;
+      }
+      previous = per_n_log_n;
+    }
+  }
+}
+
+// Equal keys are gathered once a pivot repeats: comparisons stay linear in
+// the range, not n log n, and far from quadratic.
+TEST_P(Sorting, EqualKeysCostLinearTime) {
+  std::mt19937 g(8);
+  struct input {
+    const char* name;
+    int n;
+    double per_element;  // comparisons per element allowed
+  } inputs[] = {{"two values", 1 << 20, 3.5}, {"99% equal", 100'000, 4}, {"equal", 100'000, 1.01}};
+  for (const auto& in : inputs) {
+    std::vector<only_less> v(static_cast<std::size_t>(in.n), {7, 0});
+    for (auto& x : v) {
+      if (std::string(in.name) == "two values") x.key = static_cast<int>(g() % 2);
+      if (std::string(in.name) == "99% equal" && g() % 100 == 0) x.key = static_cast<int>(g());
+    }
+    only_less::comparisons = 0;
+    isort(v.begin(), v.end());
+    EXPECT_LT(static_cast<double>(only_less::comparisons), in.per_element * in.n) << in.name;
+    EXPECT_TRUE(std::is_sorted(v.begin(), v.end()));
+  }
+}
+
+// Ranges that are sorted, or sorted but for a few elements appended, are
+// finished in linear time: a scan, then a bounded insertion of the tail.
+TEST_P(Sorting, NearlySortedCostsLinearTime) {
+  std::mt19937 g(9);
+  const int n = 100'000;
+  for (const pattern p : {pattern::ascending, pattern::descending, pattern::equal,
+                          pattern::push_front, pattern::push_middle}) {
+    const auto keys = support::input(p, n, g);
+    std::vector<only_less> v(keys.size());
+    for (std::size_t i = 0; i < keys.size(); ++i) v[i] = {keys[i], 0};
+    only_less::comparisons = 0;
+    isort(v.begin(), v.end());
+    EXPECT_LT(only_less::comparisons, 3 * n) << name(p);
+    EXPECT_TRUE(std::is_sorted(v.begin(), v.end())) << name(p);
+  }
+}
+
+// Sorted data with a few strays: neighbours exchanged here and there, or a
+// stretch reversed. The shape sample sees runs, so the two-cursor partition
+// keeps them; where a partition moves nothing, a bounded insertion finishes
+// each part. Both keep the cost a few comparisons an element, against
+// about log2 n for a sort that partitions every level.
+TEST_P(Sorting, AFewStraysCostLinearTime) {
+  namespace sad = sequence_algorithms::detail;
+  const int n = 100'000;
+  // Strays on each side of the middle, within the bounded insertion's budget.
+  const int strays = static_cast<int>(sad::partial_insertion_budget) / 2;
+  struct family {
+    const char* name;
+    double per_element;  // comparisons per element allowed
+  };
+  for (const family f : {family{"neighbours exchanged", 4.5}, family{"a stretch reversed", 7}}) {
+    std::vector<only_less> v(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) v[static_cast<std::size_t>(i)] = {i, 0};
+    if (std::string(f.name) == "neighbours exchanged") {
+      for (int half = 0; half < 2; ++half) {
+        for (int k = 1; k <= strays; ++k) {
+          const int i = half * n / 2 + k * n / (2 * strays + 2);
+          const auto at = static_cast<std::size_t>(i);
+          std::swap(v[at], v[at + 1]);
+        }
+      }
+    } else {
+      std::reverse(v.begin() + n / 3, v.begin() + 2 * n / 3);
+    }
+    only_less::comparisons = 0;
+    isort(v.begin(), v.end());
+    EXPECT_LT(static_cast<double>(only_less::comparisons), f.per_element * n) << f.name;
+    EXPECT_TRUE(std::is_sorted(v.begin(), v.end())) << f.name;
+  }
+}
+
+// Shuffled distinct keys take about n log2 n comparisons, the least any
+// comparison sort needs, and a little more: the pivot of a large range is
+// the median of a sample, near the true median, from sampled_pivot_limit on.
+TEST_P(Sorting, ShuffledCostsFewComparisons) {
+  namespace sad = sequence_algorithms::detail;
+  const int limit = static_cast<int>(sad::sampled_pivot_limit);
+  for (int n : {limit, limit + 1, 64 * limit}) {
+    for (unsigned seed = 0; seed < 3; ++seed) {
+      std::mt19937 g(seed);
+      std::vector<only_less> v(static_cast<std::size_t>(n));
+      for (int i = 0; i < n; ++i) v[static_cast<std::size_t>(i)] = {i, 0};
+      std::shuffle(v.begin(), v.end(), g);
+      only_less::comparisons = 0;
+      isort(v.begin(), v.end());
+      const double per_n_log_n = static_cast<double>(only_less::comparisons) / (n * std::log2(n));
+      EXPECT_LT(per_n_log_n, 1.45) << n << ", seed " << seed;
+      EXPECT_TRUE(std::is_sorted(v.begin(), v.end())) << n;
+    }
+  }
+}
+
+// Keys whose counts halve, the largest key first: n / 2 copies of it, n / 4
+// of the next, and so on. Each pivot's copies go right of it and leave a
+// right part a little shorter than the left, whose pivot is again a copy:
+// gathered in one pass, the whole sort takes about 3.1 comparisons an
+// element; partitioned as if they were new, the copies cost 3.8.
+TEST_P(Sorting, EqualKeysOfAShorterRightPartAreGathered) {
+  const int n = 1 << 20;
+  std::vector<only_less> v;
+  for (int key = 1000, left = n; left > 0; --key) {
+    const int copies = std::max(1, left / 2);
+    v.insert(v.end(), static_cast<std::size_t>(copies), {key, 0});
+    left -= copies;
+  }
+  std::mt19937 g(8);
+  std::shuffle(v.begin(), v.end(), g);
+  only_less::comparisons = 0;
+  isort(v.begin(), v.end());
+  EXPECT_LT(static_cast<double>(only_less::comparisons), 3.4 * n);
+  EXPECT_TRUE(std::is_sorted(v.begin(), v.end()));
+}
+
+// The stack a sort uses, measured from outside it: its comparison records
+// the lowest frame address it is called at, and the sort used the stack
+// between that address and the frame of the function that called it.
+struct stack_probe {
+  static inline thread_local std::uintptr_t lowest = 0;
+  [[gnu::noinline]] static void record() {
+    const auto here = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+    lowest = std::min(lowest, here);
+  }
+};
+
+// Calls sort() and returns the bytes of stack below this function's frame
+// that the comparisons it made were called at.
+template <class F>
+[[gnu::noinline]] std::uintptr_t stack_used_by(const F& sort) {
+  const auto top = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+  stack_probe::lowest = top;
+  sort();
+  return top - stack_probe::lowest;
+}
+
+// `<` on ints, recording the stack it is called at.
+const auto probed_less = [](int a, int b) {
+  stack_probe::record();
+  return a < b;
+};
+
+// The stack one frame of the sort's loop takes for elements of type T under
+// comp: on insertion_limit + 1 shuffled elements the loop partitions once,
+// leaving two parts it only inserts, and sorts one of them in a frame of
+// its own; on insertion_limit elements it only inserts.
+template <class T, class Comp>
+std::uintptr_t stack_per_level(Comp comp) {
+  namespace detail = sequence_algorithms::detail;
+  const int limit = static_cast<int>(detail::insertion_limit);
+  std::mt19937 g(5);
+  detail::sort_ops<detail::scalar_kernels, detail::projected_less<Comp, std::identity>> ops{
+      {comp, {}}};
+  const auto used_on = [&](int n) {
+    const auto keys = support::input(pattern::shuffled, n, g);
+    std::vector<T> v;
+    for (const int key : keys) {
+      if constexpr (std::is_same_v<T, int>) {
+        v.push_back(key);
+      } else {
+        v.push_back({key, 0});
+      }
+    }
+    return stack_used_by([&] {
+      detail::sort_range(
+          v.begin(), v.end(), ops,
+          {.leftmost = true, .slow_progress = false, .from_runs = false, .no_order = false});
+    });
+  };
+  const std::uintptr_t one_frame = used_on(limit);
+  const std::uintptr_t two_frames = used_on(limit + 1);
+  EXPECT_GT(two_frames, one_frame) << "no comparison a frame deeper";
+  return two_frames - one_frame;
+}
+
+// The most stack a sort of n elements may take if it opens at most log2(n)
+// frames of its loop: what it takes on insertion_limit elements, which it
+// only inserts, and a frame per level. Below the deepest frame lies an
+// insertion; a partition lies only below a frame that has one more below
+// it. sort(keys) sorts keys by comp.
+template <class T, class Comp, class Sort>
+double stack_bound(int n, Comp comp, const Sort& sort) {
+  std::mt19937 g(5);
+  auto leaf = support::input(pattern::shuffled,
+                             static_cast<int>(sequence_algorithms::detail::insertion_limit), g);
+  const auto base = static_cast<double>(stack_used_by([&] { sort(leaf); }));
+  return base + static_cast<double>(stack_per_level<T>(comp)) * std::log2(n);
+}
+
+// A quarter of a million elements of each pattern, sorted on a thread with
+// a 256 KiB stack. The stack its comparisons reach stays within log2(n)
+// levels: the sort recurses into the shorter part. The comparison count
+// shows no pattern goes quadratic.
+TEST_P(Sorting, LargePatternsOnASmallStack) {
+  struct job {
+    std::vector<only_less>* v;
+    std::uintptr_t stack;
+    double bound;
+  };
+  std::mt19937 g(17);
+  const int n = 1 << 18;
+  for (const pattern shape : patterns) {
+    const auto keys = support::input(shape, n, g);
+    std::vector<only_less> v(keys.size());
+    for (std::size_t i = 0; i < keys.size(); ++i) v[i] = {keys[i], 0};
+    only_less::comparisons = 0;
+
+    job j{&v, 0, 0};
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstacksize(&attr, std::size_t{256} * 1024);
+    pthread_t thread;
+    ASSERT_EQ(pthread_create(
+                  &thread, &attr,
+                  [](void* p) -> void* {
+                    auto* jp = static_cast<job*>(p);
+                    const auto probed = [](const only_less& a, const only_less& b) {
+                      stack_probe::record();
+                      return a < b;
+                    };
+                    const auto sort = [&](auto& r) { isort(r.begin(), r.end(), probed); };
+                    jp->bound = stack_bound<only_less>(
+                        static_cast<int>(jp->v->size()), probed, [&](auto& small) {
+                          std::vector<only_less> w(small.size());
+                          for (std::size_t i = 0; i < small.size(); ++i) w[i] = {small[i], 0};
+                          sort(w);
+                        });
+                    jp->stack = stack_used_by([&] { sort(*jp->v); });
+                    return nullptr;
+                  },
+                  &j),
+              0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attr);
+
+    expect_keys_sorted(v, keys, name(shape));
+    EXPECT_LT(only_less::comparisons, 3 * n * std::log2(n)) << name(shape);
+    EXPECT_LE(static_cast<double>(j.stack), j.bound) << name(shape);
+  }
+}
+
+// The depth bound on patterns that go deep: organ pipe, and the adversary's.
+TEST_P(Sorting, RecursionDepthStaysLogarithmic) {
+  std::mt19937 g(21);
+  const int n = 1 << 16;
+  const double bound = stack_bound<int>(n, probed_less, [](auto& v) { isort(v, probed_less); });
+  for (const pattern p : {pattern::organ_pipe, pattern::shuffled, pattern::sawtooth}) {
+    auto v = support::input(p, n, g);
+    const auto used = stack_used_by([&] { isort(v, probed_less); });
+    EXPECT_LE(static_cast<double>(used), bound) << name(p);
+  }
+  // The adversary's comparison, recording its stack; without an adversary,
+  // `<`, for measuring the same instantiation of the sort on small ranges.
+  struct adversary_less {
+    adversary* a;
+    bool operator()(int x, int y) const noexcept {
+      stack_probe::record();
+      return a != nullptr ? a->less(x, y) : x < y;
+    }
+  };
+  const double adversary_bound = stack_bound<int>(
+      n, adversary_less{nullptr}, [](auto& v) { isort(v, adversary_less{nullptr}); });
+  adversary a(static_cast<std::size_t>(n));
+  auto items = support::sequence<int>(static_cast<std::size_t>(n), 0);
+  const auto used = stack_used_by([&] { isort(items, adversary_less{&a}); });
+  EXPECT_LE(static_cast<double>(used), adversary_bound) << "adversary";
+}
+
+}  // namespace

@@ -1,0 +1,174 @@
+// SPDX-License-Identifier: BSL-1.0
+// Keys that the kernel sets sort: integers of every width, and floating
+// point by its bits, each set against the scalar one.
+#include <bit>
+#include <cmath>
+#include <functional>
+#include <iostream>
+#include <iterator>
+#include <limits>
+#include <type_traits>
+#include <utility>
+
+#include "sort_support.hpp"
+
+namespace {
+
+using sort_tests::insertion_limit;
+using support::pattern;
+using support::patterns;
+
+// Integer keys under `<` and `>` take each kernel set's partition and
+// insertion: the result must be the scalar sort's, element for element, at
+// every size up to 300 and a few larger ones, on every pattern.
+template <class T>
+class KernelSets : public testing::Test {};
+using key_types = testing::Types<std::int8_t, std::uint8_t, std::int16_t, std::uint16_t,
+                                 std::int32_t, std::uint32_t, std::int64_t, std::uint64_t>;
+TYPED_TEST_SUITE(KernelSets, key_types);
+
+TYPED_TEST(KernelSets, SortAsTheScalarSetDoes) {
+  using T = TypeParam;
+  namespace sad = sequence_algorithms::detail;
+  std::mt19937 g(31);
+  std::vector<int> sizes;
+  for (int n = 0; n <= 300; ++n) sizes.push_back(n);
+  sizes.insert(sizes.end(), {1000, 4099, 100'000});
+  support::for_each_kernel_set([&](auto set) {
+    using K = decltype(set);
+    if (!K::supported()) {
+      std::cout << "skipped: this machine does not run the " << K::name << " kernel set\n";
+      return;
+    }
+    for (const pattern p : patterns) {
+      for (int n : sizes) {
+        std::vector<T> v;
+        for (int k : support::input(p, n, g)) {
+          // Spread the keys over the type's whole range, extremes included.
+          v.push_back(static_cast<T>(static_cast<std::uint64_t>(static_cast<std::int64_t>(k)) *
+                                     0x9E3779B97F4A7C15u));
+        }
+        const std::string what = std::string(K::name) + ", " + name(p) + " of " + std::to_string(n);
+        auto scalar = v;
+        sad::sort_with<sad::scalar_kernels>(scalar);
+        auto vector = v;
+        sad::sort_with<K>(vector);
+        ASSERT_EQ(vector, scalar) << what;
+        ASSERT_TRUE(std::is_sorted(vector.begin(), vector.end())) << what;
+        if (n <= insertion_limit) {
+          auto inserted = v;
+          sad::insert_sort_with<K>(inserted.begin(), inserted.end());
+          ASSERT_EQ(inserted, scalar) << "insert_sort, " << what;
+        }
+        // Under std::greater the keys go the other way, on both sorts.
+        std::reverse(scalar.begin(), scalar.end());
+        auto down = v;
+        sad::sort_with<K>(down, std::greater<>{});
+        ASSERT_EQ(down, scalar) << "std::greater, " << what;
+        if (n <= insertion_limit) {
+          down = v;
+          sad::insert_sort_with<K>(down, std::greater<>{});
+          ASSERT_EQ(down, scalar) << "insert_sort, std::greater, " << what;
+        }
+      }
+    }
+  });
+}
+
+// Floating-point keys under `<` and `>` are sorted by their bits mapped to
+// integers: the numbers in order, -0 before +0, every NaN after every
+// number. Each kernel set must give the scalar set's bits exactly, and those
+// bits must be the input's.
+template <class F>
+class FloatKeys : public testing::Test {};
+using float_types = testing::Types<float, double>;
+TYPED_TEST_SUITE(FloatKeys, float_types);
+
+TYPED_TEST(FloatKeys, NumbersInOrderThenEveryNaN) {
+  using F = TypeParam;
+  using U = std::conditional_t<sizeof(F) == 4, std::uint32_t, std::uint64_t>;
+  using limits = std::numeric_limits<F>;
+  namespace sad = sequence_algorithms::detail;
+  const auto bits = [](const std::vector<F>& v) {
+    std::vector<U> b(v.size());
+    std::transform(v.begin(), v.end(), b.begin(), [](F x) { return std::bit_cast<U>(x); });
+    return b;
+  };
+  const auto sorted_bits = [&](const std::vector<F>& v) {
+    auto b = bits(v);
+    std::sort(b.begin(), b.end());
+    return b;
+  };
+  const U sign = U{1} << (8 * sizeof(U) - 1);
+  const F specials[] = {
+      limits::quiet_NaN(),
+      std::bit_cast<F>(static_cast<U>(std::bit_cast<U>(limits::quiet_NaN()) | sign)),
+      std::bit_cast<F>(static_cast<U>(std::bit_cast<U>(limits::quiet_NaN()) + 1)),
+      limits::infinity(),
+      -limits::infinity(),
+      F{0},
+      -F{0},
+      limits::denorm_min(),
+      -limits::denorm_min(),
+      limits::min(),
+      limits::lowest(),
+      limits::max(),
+      F{1},
+      F{-1}};
+  std::mt19937 g(17);
+  std::uniform_int_distribution<int> pick(0, static_cast<int>(std::size(specials)) - 1);
+  std::normal_distribution<F> normal;
+  // Named inputs: specials among numbers, specials alone, all equal, all NaN.
+  std::vector<std::pair<std::string, std::vector<F>>> inputs;
+  for (int n : {0, 1, 2, insertion_limit - 1, insertion_limit, insertion_limit + 1, 100, 257, 1000,
+                50'000}) {
+    std::vector<F> mixed;
+    std::vector<F> special;
+    for (int i = 0; i < n; ++i) {
+      mixed.push_back(g() % 8 == 0 ? specials[pick(g)] : normal(g));
+      special.push_back(specials[pick(g)]);
+    }
+    inputs.emplace_back("specials among numbers, " + std::to_string(n), mixed);
+    inputs.emplace_back("specials alone, " + std::to_string(n), special);
+    inputs.emplace_back("all -0, " + std::to_string(n),
+                        std::vector<F>(static_cast<std::size_t>(n), -F{0}));
+    inputs.emplace_back("all NaN, " + std::to_string(n),
+                        std::vector<F>(static_cast<std::size_t>(n), limits::quiet_NaN()));
+  }
+  for (const auto& input : inputs) {
+    const std::string& what = input.first;
+    const std::vector<F>& v = input.second;
+    for (bool down : {false, true}) {
+      const std::string how = what + (down ? ", std::greater" : "");
+      auto scalar = v;
+      if (down) {
+        sad::sort_with<sad::scalar_kernels>(scalar, std::greater<>{});
+      } else {
+        sad::sort_with<sad::scalar_kernels>(scalar);
+      }
+      ASSERT_EQ(sorted_bits(scalar), sorted_bits(v)) << how << ": not the input's bits";
+      const auto numbers_end =
+          std::find_if(scalar.begin(), scalar.end(), [](F x) { return std::isnan(x); });
+      ASSERT_TRUE(std::all_of(numbers_end, scalar.end(), [](F x) { return std::isnan(x); }))
+          << how << ": a number after a NaN";
+      if (down) {
+        ASSERT_TRUE(std::is_sorted(scalar.begin(), numbers_end, std::greater<>{})) << how;
+      } else {
+        ASSERT_TRUE(std::is_sorted(scalar.begin(), numbers_end)) << how;
+      }
+      support::for_each_kernel_set([&](auto set) {
+        using K = decltype(set);
+        if (!K::supported()) return;
+        auto got = v;
+        if (down) {
+          sad::sort_with<K>(got, std::greater<>{});
+        } else {
+          sad::sort_with<K>(got);
+        }
+        ASSERT_EQ(bits(got), bits(scalar)) << K::name << ", " << how;
+      });
+    }
+  }
+}
+
+}  // namespace
