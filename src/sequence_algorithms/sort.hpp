@@ -93,9 +93,13 @@ struct step {
 // picks the pivot: the median of a sample for large shuffled ranges, the
 // median of two runs or a ninther otherwise, and after a bad split the
 // median of medians.
+// Always inlined into the loop: out of line, the round's state and its
+// answer go through memory each round, which cost 1 to 3% more executed
+// instructions on shuffled keys.
 template <class It, class Ops>
-constexpr step choose_step(It begin, It end, Ops& ops, const range_state& state,
-                           bool after_equals) {
+[[gnu::always_inline]] constexpr inline step choose_step(It begin, It end, Ops& ops,
+                                                         const range_state& state,
+                                                         bool after_equals) {
   const auto n = end - begin;
   // A range cut by a partition of shuffled data has no runs left to find.
   It run = end;
