@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: BSL-1.0
 // Keys that the kernel sets sort: integers of every width, and floating
 // point by its bits, each set against the scalar one.
+#include <array>
 #include <bit>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <iostream>
 #include <iterator>
@@ -169,6 +172,76 @@ TYPED_TEST(FloatKeys, NumbersInOrderThenEveryNaN) {
       });
     }
   }
+}
+
+// Floats with every kind of bits: NaNs of both signs, quiet and signalling,
+// with payloads; both zeros, both infinities, denormals and repeats, in an
+// order no sort leaves alone, and more of them than one insertion takes.
+template <class F>
+constexpr std::array<F, 3 * insertion_limit / 2> floats_of_every_kind() {
+  using U = std::conditional_t<sizeof(F) == 4, std::uint32_t, std::uint64_t>;
+  using limits = std::numeric_limits<F>;
+  constexpr U sign = U{1} << (8 * sizeof(U) - 1);
+  const U quiet = std::bit_cast<U>(limits::quiet_NaN());
+  const U signalling = std::bit_cast<U>(limits::infinity()) | 1;
+  const U kinds[] = {quiet,
+                     quiet | sign,
+                     quiet | 5,
+                     quiet | sign | 9,
+                     signalling,
+                     signalling | sign,
+                     U{0},
+                     sign,
+                     std::bit_cast<U>(limits::infinity()),
+                     std::bit_cast<U>(limits::infinity()) | sign,
+                     std::bit_cast<U>(limits::denorm_min()),
+                     std::bit_cast<U>(limits::denorm_min()) | sign,
+                     std::bit_cast<U>(limits::max()),
+                     std::bit_cast<U>(limits::lowest()),
+                     std::bit_cast<U>(F{1}),
+                     std::bit_cast<U>(F{-1}),
+                     std::bit_cast<U>(F{0.5}),
+                     std::bit_cast<U>(F{-3})};
+  constexpr int count = static_cast<int>(std::size(kinds));
+  std::array<F, 3 * insertion_limit / 2> a{};
+  for (int i = 0; i < static_cast<int>(a.size()); ++i) {
+    a[static_cast<std::size_t>(i)] = std::bit_cast<F>(kinds[(7 * i + 3) % count]);
+  }
+  return a;
+}
+
+template <class F, class Comp>
+constexpr auto bits_sorted_at_compile_time(Comp comp) {
+  using U = std::conditional_t<sizeof(F) == 4, std::uint32_t, std::uint64_t>;
+  auto a = floats_of_every_kind<F>();
+  sequence_algorithms::isort(a, comp);
+  std::array<U, a.size()> bits{};
+  for (std::size_t i = 0; i < a.size(); ++i) bits[i] = std::bit_cast<U>(a[i]);
+  return bits;
+}
+
+// The order of floats is the same in constant evaluation, at run time, and
+// through volatile keys: bit for bit, NaNs and zeros included.
+TYPED_TEST(FloatKeys, SameOrderInConstantEvaluationAndThroughVolatile) {
+  using F = TypeParam;
+  using U = std::conditional_t<sizeof(F) == 4, std::uint32_t, std::uint64_t>;
+  const auto check = [](auto comp, const char* what) {
+    constexpr auto compile_time = bits_sorted_at_compile_time<F>(decltype(comp){});
+    auto run_time = floats_of_every_kind<F>();
+    sequence_algorithms::isort(run_time, comp);
+    volatile F through_volatile[run_time.size()];
+    const auto input = floats_of_every_kind<F>();
+    for (std::size_t i = 0; i < input.size(); ++i) through_volatile[i] = input[i];
+    sequence_algorithms::isort(std::begin(through_volatile), std::end(through_volatile), comp);
+    for (std::size_t i = 0; i < run_time.size(); ++i) {
+      const F v = through_volatile[i];
+      EXPECT_EQ(compile_time[i], std::bit_cast<U>(run_time[i])) << what << ", at " << i;
+      EXPECT_EQ(std::bit_cast<U>(v), std::bit_cast<U>(run_time[i]))
+          << what << ", volatile, at " << i;
+    }
+  };
+  check(std::less<>{}, "<");
+  check(std::greater<>{}, ">");
 }
 
 }  // namespace

@@ -258,7 +258,8 @@ void sort_keys(T* a, std::ptrdiff_t n, Comp comp) {
 // else by the whole sort. Decides once, for the whole call, which code
 // runs: the kernels of K for the forms that they implement, and only at
 // run time; constant evaluation, and every other form, take the scalar
-// operations, whose result the kernels give too.
+// operations, whose result the kernels give too. Floating-point keys that
+// the kernels do not sort are compared by the bits they would map them to.
 template <class K, bool by_insertion, class It, class Comp, class Proj>
 constexpr void sort_impl(It begin, It end, Comp comp, Proj proj) {
   if (!std::is_constant_evaluated()) {
@@ -272,11 +273,17 @@ constexpr void sort_impl(It begin, It end, Comp comp, Proj proj) {
       return;
     }
   }
-  sort_ops<scalar_kernels, projected_less<Comp, Proj>> ops{{std::move(comp), std::move(proj)}};
-  if constexpr (by_insertion) {
-    ops.insert(begin, end);
-  } else {
+  if constexpr (!by_insertion && float_form<It, Comp, Proj>) {
+    using by_bits = ordered_float_less<plain_greater<Comp, std::iter_value_t<It>>>;
+    sort_ops<scalar_kernels, projected_less<by_bits, Proj>> ops{{{}, std::move(proj)}};
     sort_all(begin, end, ops);
+  } else {
+    sort_ops<scalar_kernels, projected_less<Comp, Proj>> ops{{std::move(comp), std::move(proj)}};
+    if constexpr (by_insertion) {
+      ops.insert(begin, end);
+    } else {
+      sort_all(begin, end, ops);
+    }
   }
 }
 
@@ -344,10 +351,11 @@ inline constexpr detail::insert_sort_fn<detail::best_kernels> insert_sort{};
 // 32 elements go to insert_sort; longer ones are partitioned. If a comparison throws, the range
 // holds the elements it held before. Returns the end iterator.
 //
-// Contiguous float and double keys under `<` or std::greater<> are sorted
-// by their bit patterns mapped to integers of the same order: the numbers
-// in order, -0.0 before +0.0 (equal under `<`, so either order is sorted),
-// and every NaN after every number, whatever its sign.
+// Contiguous float and double keys under `<` or std::greater<>, volatile
+// ones too, are sorted by their bit patterns mapped to integers of the same
+// order, at run time and in constant evaluation alike: the numbers in order,
+// -0.0 before +0.0 (equal under `<`, so either order is sorted), and every
+// NaN after every number, whatever its sign.
 inline constexpr detail::isort_fn<detail::best_kernels> isort{};
 
 }  // namespace sequence_algorithms

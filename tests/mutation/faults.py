@@ -297,4 +297,9 @@ FAULTS = [
                    "      ops.insert(begin, end);\n      return false;")],
         "caught_by": ["Sorting.ComparisonsThatAreNoOrderFinishWithinTheBound"],
     },
+    {
+        "name": "sort: floats the kernels do not sort compared by `<`",
+        "edits": [(LOOP, "  if constexpr (!by_insertion && float_form<It, Comp, Proj>) {", "  if constexpr (false && !by_insertion && float_form<It, Comp, Proj>) {")],
+        "caught_by": ["FloatKeys/0.SameOrderInConstantEvaluationAndThroughVolatile", "FloatKeys/1.SameOrderInConstantEvaluationAndThroughVolatile"],
+    },
 ]

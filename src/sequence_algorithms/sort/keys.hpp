@@ -4,6 +4,7 @@
 #ifndef SEQUENCE_ALGORITHMS_SORT_KEYS_HPP
 #define SEQUENCE_ALGORITHMS_SORT_KEYS_HPP
 
+#include <bit>
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
@@ -51,18 +52,36 @@ struct ordered_bits {
   static constexpr U top = (infinity | sign) - below_numbers;      // +infinity, mapped
 
   template <bool down>
-  static U to(U bits) {
+  static constexpr U to(U bits) {
     const auto negative = static_cast<U>(U{0} - (bits >> (8 * sizeof(U) - 1)));
     U key = static_cast<U>(static_cast<U>(bits ^ (negative | sign)) - below_numbers);
     if constexpr (down) key = key <= top ? static_cast<U>(top - key) : key;
     return key;
   }
   template <bool down>
-  static U from(U key) {
+  static constexpr U from(U key) {
     if constexpr (down) key = key <= top ? static_cast<U>(top - key) : key;
     key = static_cast<U>(key + below_numbers);
     const auto positive = static_cast<U>((key >> (8 * sizeof(U) - 1)) - 1U);
     return static_cast<U>(key ^ (positive | sign));
+  }
+};
+
+// Compares floats as their keys under ordered_bits compare: the order the
+// kernel forms sort floats in, for the ranges that cannot be mapped in
+// place (constant evaluation, volatile elements). Equal
+// keys have equal bits, so the result is the mapped sort's, bit for bit.
+template <bool down>
+struct ordered_float_less {
+  template <float_key T>
+  static constexpr float_bits<T> key(T x) {
+    return ordered_bits<float_bits<T>>::template to<down>(std::bit_cast<float_bits<T>>(x));
+  }
+  template <class A, class B>
+  constexpr bool operator()(const A& a, const B& b) const {
+    const std::remove_cv_t<A> x = a;
+    const std::remove_cv_t<B> y = b;
+    return key(x) < key(y);
   }
 };
 

@@ -119,6 +119,19 @@ concept kernel_form =
     (plain_less<Comp, std::iter_value_t<It>> || plain_greater<Comp, std::iter_value_t<It>>);
 // clang-format on
 
+// Contiguous floating-point keys under `<` or `>`, unprojected, volatile
+// ones too: where the kernels do not sort them (constant evaluation,
+// volatile keys), they are compared by their ordered bits, so that such a
+// sort gives the order the kernels give.
+// clang-format off
+template <class It, class Comp, class Proj>
+concept float_form =
+    std::contiguous_iterator<It> &&
+    float_key<std::iter_value_t<It>> &&
+    std::same_as<Proj, std::identity> &&
+    (plain_less<Comp, std::iter_value_t<It>> || plain_greater<Comp, std::iter_value_t<It>>);
+// clang-format on
+
 // Elements whose moves cannot throw: a value held in a local can be put back
 // from a destructor, so insertion and the block partition move elements
 // through a hole.
