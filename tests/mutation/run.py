@@ -7,9 +7,12 @@ Each fault in faults.py is a list of edits of the source (a file, a text
 that must occur in it exactly once, and its replacement) and the tests that
 should catch it. For each fault the script applies the edits, builds the
 debug test preset, runs the suite (or the tests the fault names), restores
-the files, and reports which tests failed. It runs on demand, not in CI:
+the files, and reports which tests failed. It runs on demand; CI runs only
+its check that every fault still applies:
 
     python3 tests/mutation/run.py [--preset debug] [fault-name ...]
+    python3 tests/mutation/run.py --check
+
 
 A fault that only a sanitizer sees names its own preset ("asan").
 
@@ -52,11 +55,32 @@ def failed_tests(build_dir, test_filter):
     return failed
 
 
+def check_anchors():
+    """Returns 0 if the text each fault replaces stands exactly once in its
+    file, so that every fault still applies; else prints the ones that do
+    not and returns 1."""
+    stale = []
+    for fault in FAULTS:
+        for path, old, _ in fault["edits"]:
+            count = (ROOT / path).read_text().count(old)
+            if count != 1:
+                stale.append(f"{fault['name']}: its text occurs {count} times in {path}")
+    for line in stale:
+        print(line)
+    print(f"{len(FAULTS)} faults, {'every' if not stale else len(stale)} "
+          f"{'edit applies' if not stale else 'edits do not apply'}")
+    return 1 if stale else 0
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--preset", default="debug")
+    ap.add_argument("--check", action="store_true",
+                    help="only check that every edit's text occurs once in its file")
     ap.add_argument("names", nargs="*")
     args = ap.parse_args()
+    if args.check:
+        sys.exit(check_anchors())
     configured = set()
 
     def build_dir_of(preset):
