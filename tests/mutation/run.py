@@ -67,8 +67,8 @@ def check_anchors():
                 stale.append(f"{fault['name']}: its text occurs {count} times in {path}")
     for line in stale:
         print(line)
-    print(f"{len(FAULTS)} faults, {'every' if not stale else len(stale)} "
-          f"{'edit applies' if not stale else 'edits do not apply'}")
+    print(f"{len(FAULTS)} faults: " +
+          (f"{len(stale)} of their edits do not apply" if stale else "every edit applies"))
     return 1 if stale else 0
 
 
