@@ -94,6 +94,11 @@ TEST(Interface, TheEngineIsPublicAndIsStdMt19937) {
   static_assert(std::uniform_random_bit_generator<sa::mt19937_engine>);
 }
 
+// The version number is its parts, major * 10000 + minor * 100 + patch.
+static_assert(SEQUENCE_ALGORITHMS_VERSION / 10000 == SEQUENCE_ALGORITHMS_VERSION_MAJOR);
+static_assert(SEQUENCE_ALGORITHMS_VERSION / 100 % 100 == SEQUENCE_ALGORITHMS_VERSION_MINOR);
+static_assert(SEQUENCE_ALGORITHMS_VERSION % 100 == SEQUENCE_ALGORITHMS_VERSION_PATCH);
+
 // Both sorts run in constant evaluation, on the scalar path: the array is
 // sorted at compile time, at lengths on both sides of the insertion limit
 // (insert_sort's quadratic steps stay within the compilers' limits).

@@ -174,6 +174,59 @@ TYPED_TEST(FloatKeys, NumbersInOrderThenEveryNaN) {
   }
 }
 
+// Contiguous keys of every type the kernels take, under comparisons that are
+// neither `<` nor `>`: they go by the scalar code, and the result is ordered
+// by the comparison itself (checked against std::stable_sort's, key by key).
+template <class T>
+class CustomComparisons : public testing::Test {};
+using vector_key_types =
+    testing::Types<std::int8_t, std::uint8_t, std::int16_t, std::uint16_t, std::int32_t,
+                   std::uint32_t, std::int64_t, std::uint64_t, float, double>;
+TYPED_TEST_SUITE(CustomComparisons, vector_key_types);
+
+TYPED_TEST(CustomComparisons, OrderByTheComparisonItself) {
+  using T = TypeParam;
+  std::mt19937_64 g(17);
+  const auto magnitude = [](T x) {
+    if constexpr (std::is_signed_v<T>) {
+      return x < T{0} ? -static_cast<double>(x) : static_cast<double>(x);
+    } else {
+      return static_cast<double>(x);
+    }
+  };
+  const auto descending = [](T a, T b) { return b < a; };
+  const auto by_magnitude = [&](T a, T b) { return magnitude(a) < magnitude(b); };
+  const auto by_last_digit = [](T a, T b) {
+    return static_cast<long long>(a) % 10 < static_cast<long long>(b) % 10;
+  };
+  for (int n : {insertion_limit, insertion_limit + 1, 1000, 5000}) {
+    std::vector<T> keys(static_cast<std::size_t>(n));
+    for (auto& k : keys) {
+      k = static_cast<T>(static_cast<std::int64_t>(g() % 2001) - (std::is_signed_v<T> ? 1000 : 0));
+    }
+    const auto check = [&](auto comp, const char* what) {
+      auto got = keys;
+      sequence_algorithms::isort(got, comp);
+      auto expected = keys;
+      std::stable_sort(expected.begin(), expected.end(), comp);
+      EXPECT_TRUE(std::is_sorted(got.begin(), got.end(), comp)) << what << ", " << n;
+      // Equal under comp, keys may stand in any order: compare the classes.
+      auto got_sorted = got;
+      std::sort(got_sorted.begin(), got_sorted.end());
+      auto all = keys;
+      std::sort(all.begin(), all.end());
+      EXPECT_EQ(got_sorted, all) << what << ", " << n << ": not a permutation";
+      for (std::size_t i = 0; i < got.size(); ++i) {
+        ASSERT_FALSE(comp(got[i], expected[i]) || comp(expected[i], got[i]))
+            << what << ", " << n << ", at " << i;
+      }
+    };
+    check(descending, "descending");
+    check(by_magnitude, "by magnitude");
+    check(by_last_digit, "by the last decimal digit");
+  }
+}
+
 // Floats with every kind of bits: NaNs of both signs, quiet and signalling,
 // with payloads; both zeros, both infinities, denormals and repeats, in an
 // order no sort leaves alone, and more of them than one insertion takes.

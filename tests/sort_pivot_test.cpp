@@ -82,6 +82,28 @@ TEST(PivotChoice, MedianOfMediansLeavesItsShareOnEachSide) {
   });
 }
 
+// Above ninther_limit the pivot is the median of three medians of three:
+// on shuffled keys its rank lies nearer the middle, on average, than one
+// median of three can put it, which is what makes it worth its comparisons.
+TEST(PivotChoice, NintherIsNearTheMedian) {
+  const int limit = static_cast<int>(sad::ninther_limit);
+  for (int n : {limit + 1, 8 * limit, static_cast<int>(sad::sampled_pivot_limit) - 1}) {
+    double off_middle = 0;  // |rank - n / 2| / n, summed
+    const int seeds = 200;
+    for (int seed = 0; seed < seeds; ++seed) {
+      std::mt19937 g(static_cast<unsigned>(seed));
+      std::vector<int> v(static_cast<std::size_t>(n));
+      std::iota(v.begin(), v.end(), 0);
+      std::shuffle(v.begin(), v.end(), g);
+      std::less<> lt;
+      sad::choose_pivot(v.begin(), v.end(), lt);
+      off_middle += std::abs(v.front() - n / 2) / static_cast<double>(n);
+    }
+    // About 0.13 for the ninther, 0.19 for a single median of three.
+    EXPECT_LT(off_middle / seeds, 0.17) << n;
+  }
+}
+
 // Two sorted runs: the element that sorting would put at n / 2 is moved to
 // the front, the rest kept; where the runs do not qualify (the first shorter
 // than a quarter, no second run, a second part out of order), false and the

@@ -17,6 +17,7 @@ TRAITS = "src/sequence_algorithms/sort/traits.hpp"
 COMMON = "src/sequence_algorithms/vector/common.hpp"
 AVX2 = "src/sequence_algorithms/vector/avx2.hpp"
 AVX512 = "src/sequence_algorithms/vector/avx512.hpp"
+HEADER = "src/sequence_algorithms.hpp"
 SHUFFLE = "src/sequence_algorithms/shuffle.hpp"
 LISTING = "src/sequence_algorithms/listing.hpp"
 MAIN = "src/main.cpp"
@@ -301,5 +302,21 @@ FAULTS = [
         "name": "sort: floats the kernels do not sort compared by `<`",
         "edits": [(LOOP, "  if constexpr (!by_insertion && float_form<It, Comp, Proj>) {", "  if constexpr (false && !by_insertion && float_form<It, Comp, Proj>) {")],
         "caught_by": ["FloatKeys/0.SameOrderInConstantEvaluationAndThroughVolatile", "FloatKeys/1.SameOrderInConstantEvaluationAndThroughVolatile"],
+    },
+    {
+        "name": "sort: the kernels take every comparison of contiguous keys",
+        "edits": [(TRAITS, "    (vector_key<std::iter_value_t<It>> || float_key<std::iter_value_t<It>>) &&\n    std::same_as<Proj, std::identity> &&\n    (plain_less<Comp, std::iter_value_t<It>> || plain_greater<Comp, std::iter_value_t<It>>);",
+                   "    (vector_key<std::iter_value_t<It>> || float_key<std::iter_value_t<It>>) &&\n    std::same_as<Proj, std::identity>;")],
+        "caught_by": ["CustomComparisons."],
+    },
+    {
+        "name": "sort: the ninther without the median of its three medians",
+        "edits": [(PIVOT, "    sort3(at(4), mid, at(6), lt);\n", "")],
+        "caught_by": ["PivotChoice.NintherIsNearTheMedian"],
+    },
+    {
+        "name": "header: the version's major part weighted 1000",
+        "edits": [(HEADER, "(SEQUENCE_ALGORITHMS_VERSION_MAJOR * 10000 +", "(SEQUENCE_ALGORITHMS_VERSION_MAJOR * 1000 +")],
+        "caught_by": ["(the build)"],
     },
 ]
