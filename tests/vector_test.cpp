@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <iostream>
@@ -281,6 +282,75 @@ void first_sorts_at_once_take_the_best_set() {
 TEST(KernelSet, FirstSortsAtOnceTakeTheBestSet) {
   first_sorts_at_once_take_the_best_set<std::int32_t>();
   first_sorts_at_once_take_the_best_set<std::uint64_t>();
+}
+
+// A kernel table that calls another's entries and counts the keys they are
+// handed: put in the best set's place, it shows what the public sorts ask of
+// a table.
+template <class T>
+struct counting_table {
+  static inline sequence_algorithms::detail::kernel_table<T> inner{};
+  static inline long long keys = 0;
+  template <bool equal_left>
+  static std::ptrdiff_t partition(T* a, std::ptrdiff_t n, T pivot) {
+    keys += n;
+    return inner.partition[equal_left](a, n, pivot);
+  }
+  template <bool equal_left>
+  static sequence_algorithms::detail::partitioned<std::ptrdiff_t> partition_runs(T* a,
+                                                                                 std::ptrdiff_t n,
+                                                                                 T pivot) {
+    keys += n;
+    return inner.partition_runs[equal_left](a, n, pivot);
+  }
+  static void insert_sort(T* a, std::ptrdiff_t n) {
+    keys += n;
+    inner.insert_sort(a, n);
+  }
+  static constexpr sequence_algorithms::detail::kernel_table<T> table = {
+      .partition = {&partition<false>, &partition<true>},
+      .partition_runs = {&partition_runs<false>, &partition_runs<true>},
+      .insert_sort = &insert_sort};
+};
+
+// The public sort through each table it may call: the best set's, and the
+// scalar code's (the best set on a machine whose sets do not take T). On
+// inputs with many equal keys or long runs, which reach both partitions of
+// each kind, the order is std::sort's and the keys handed to the kernels
+// stay within a few n log2 n: a table whose two partitions were exchanged
+// puts equal keys on the wrong side and costs quadratic work here.
+template <class T>
+void tables_serve_the_public_sort() {
+  namespace sad = sequence_algorithms::detail;
+  if constexpr (!sad::best_kernels::takes<T>) return;
+  sad::best_kernels::prepare<T>();
+  const sad::kernel_table<T> best = sad::best_kernel_table<T>;
+  const int n = 1 << 14;
+  std::mt19937 g(23);
+  for (const bool scalar : {false, true}) {
+    counting_table<T>::inner = scalar ? sad::scalar_table<T> : best;
+    sad::best_kernel_table<T> = counting_table<T>::table;
+    for (const pattern p :
+         {pattern::equal, pattern::two_values, pattern::few_distinct, pattern::sixteen_distinct,
+          pattern::organ_pipe, pattern::sawtooth, pattern::runs_of_1000, pattern::shuffled}) {
+      std::vector<T> v = sort_inputs::make_input<T>(p, static_cast<std::size_t>(n), g);
+      auto expected = v;
+      std::sort(expected.begin(), expected.end());
+      counting_table<T>::keys = 0;
+      sequence_algorithms::isort(v);
+      const std::string what = std::string(scalar ? "the scalar table" : "the best set's table") +
+                               ", " + std::string(name(p));
+      EXPECT_EQ(v, expected) << what;
+      EXPECT_LT(static_cast<double>(counting_table<T>::keys), 4.0 * n * std::log2(n)) << what;
+    }
+  }
+  sad::best_kernel_table<T> = best;
+}
+
+TEST(KernelSet, TablesServeThePublicSort) {
+  tables_serve_the_public_sort<std::int8_t>();
+  tables_serve_the_public_sort<std::int32_t>();
+  tables_serve_the_public_sort<std::uint64_t>();
 }
 
 }  // namespace

@@ -15,6 +15,7 @@ SELECTION = "src/sequence_algorithms/sort/selection.hpp"
 SHARED = "src/sequence_algorithms/sort/shared.hpp"
 TRAITS = "src/sequence_algorithms/sort/traits.hpp"
 COMMON = "src/sequence_algorithms/vector/common.hpp"
+ALGORITHMS = "src/sequence_algorithms/vector/algorithms.hpp"
 AVX2 = "src/sequence_algorithms/vector/avx2.hpp"
 AVX512 = "src/sequence_algorithms/vector/avx512.hpp"
 HEADER = "src/sequence_algorithms.hpp"
@@ -318,5 +319,17 @@ FAULTS = [
         "name": "header: the version's major part weighted 1000",
         "edits": [(HEADER, "(SEQUENCE_ALGORITHMS_VERSION_MAJOR * 10000 +", "(SEQUENCE_ALGORITHMS_VERSION_MAJOR * 1000 +")],
         "caught_by": ["(the build)"],
+    },
+    {
+        "name": "sort: the scalar table's two partitions exchanged",
+        "edits": [(KERNELS, "    .partition = {&scalar_partition<false, T>, &scalar_partition<true, T>},",
+                   "    .partition = {&scalar_partition<true, T>, &scalar_partition<false, T>},")],
+        "caught_by": ["KernelSet.TablesServeThePublicSort"],
+    },
+    {
+        "name": "vector: a set's table with its two partitions for runs exchanged",
+        "edits": [(ALGORITHMS, "      .partition_runs = {&partition_kernels::partition_runs_keys<false, T>,\n                         &partition_kernels::partition_runs_keys<true, T>},",
+                   "      .partition_runs = {&partition_kernels::partition_runs_keys<true, T>,\n                         &partition_kernels::partition_runs_keys<false, T>},")],
+        "caught_by": ["KernelSet.TablesServeThePublicSort"],
     },
 ]
