@@ -114,20 +114,32 @@ TEST_P(Sorting, ComparisonsThatAreNoOrderFinishWithinTheBound) {
       };
       std::mt19937 coin(2);
       long long calls = 0;
+      // Past the bound the comparison throws, which ends at once a sort that
+      // has lost its bound; the range must still hold every element.
+      struct past_the_bound {};
+      bool capped = true;
       const auto count = [&](int a, int b) {
-        ++calls;
+        if (static_cast<double>(++calls) > bound && capped) throw past_the_bound{};
         return c.less(a, b, coin);
+      };
+      const auto within = [](auto&& sort) {
+        try {
+          sort();
+        } catch (const past_the_bound&) {  // the count says so
+        }
       };
 
       auto ints = keys;
-      isort(ints, count);
+      within([&] { isort(ints, count); });
       expect_within("int", std::exchange(calls, 0), ints);
 
       std::vector<std::string> words;
       words.reserve(keys.size());
       for (int k : keys) words.push_back(std::to_string(k));
-      isort(words, [&](const std::string& a, const std::string& b) {
-        return count(std::stoi(a), std::stoi(b));
+      within([&] {
+        isort(words, [&](const std::string& a, const std::string& b) {
+          return count(std::stoi(a), std::stoi(b));
+        });
       });
       std::vector<int> from_words;
       from_words.reserve(words.size());
@@ -135,12 +147,14 @@ TEST_P(Sorting, ComparisonsThatAreNoOrderFinishWithinTheBound) {
       expect_within("string", std::exchange(calls, 0), from_words);
 
       std::deque<int> d(keys.begin(), keys.end());
-      isort(d, count);
+      within([&] { isort(d, count); });
       expect_within("deque", std::exchange(calls, 0), {d.begin(), d.end()});
 
       if (n == 1000) {  // insertion is quadratic, so only the permutation is promised
         auto inserted = keys;
+        capped = false;
         insert_sort(inserted, count);
+        capped = true;
         calls = 0;
         expect_within("insert_sort", 0, inserted);
       }
