@@ -302,7 +302,7 @@ FAULTS = [
     {
         "name": "sort: floats the kernels do not sort compared by `<`",
         "edits": [(LOOP, "  if constexpr (!by_insertion && float_form<It, Comp, Proj>) {", "  if constexpr (false && !by_insertion && float_form<It, Comp, Proj>) {")],
-        "caught_by": ["FloatKeys/0.SameOrderInConstantEvaluationAndThroughVolatile", "FloatKeys/1.SameOrderInConstantEvaluationAndThroughVolatile"],
+        "caught_by": ["FloatKeys.SameOrderInConstantEvaluationAndThroughVolatile"],
     },
     {
         "name": "sort: the kernels take every comparison of contiguous keys",
