@@ -176,7 +176,7 @@ TYPED_TEST(FloatKeys, NumbersInOrderThenEveryNaN) {
 
 // Contiguous keys of every type the kernels take, under comparisons that are
 // neither `<` nor `>`: they go by the scalar code, and the result is ordered
-// by the comparison itself (checked against std::stable_sort's, key by key).
+// by the comparison itself (checked against std::sort's, class by class).
 template <class T>
 class CustomComparisons : public testing::Test {};
 using vector_key_types =
@@ -208,7 +208,7 @@ TYPED_TEST(CustomComparisons, OrderByTheComparisonItself) {
       auto got = keys;
       sequence_algorithms::isort(got, comp);
       auto expected = keys;
-      std::stable_sort(expected.begin(), expected.end(), comp);
+      std::sort(expected.begin(), expected.end(), comp);
       EXPECT_TRUE(std::is_sorted(got.begin(), got.end(), comp)) << what << ", " << n;
       // Equal under comp, keys may stand in any order: compare the classes.
       auto got_sorted = got;
