@@ -26,7 +26,14 @@ void each_set(F&& f, sad::kernel_list<Sets...> /*sets*/) {
 }
 template <class F>
 void for_each_kernel_set(F&& f) {
+#if defined(SEQUENCE_ALGORITHMS_AVX512_BY_SIMDE)
+  // The SIMDe build is there for the AVX-512 set; unit_tests runs the
+  // others. The scalar set stays, for the tests outside a kernel fixture.
+  f(sad::avx512_kernels{});
+  f(sad::scalar_kernels{});
+#else
   each_set(std::forward<F>(f), sad::compiled_kernel_sets{});
+#endif
 }
 
 // The names of the kernel sets this build carries.

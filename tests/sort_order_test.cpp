@@ -207,6 +207,87 @@ TYPED_TEST(ElementTypes, SortedLikeStdSort) {
   }
 }
 
+// An iterator over T whose difference type is D, contiguous or not: the
+// concepts admit any signed integer type, however narrow.
+template <class T, class D, bool Contiguous>
+class narrow_iterator {
+ public:
+  using value_type = T;
+  using difference_type = D;
+  using iterator_category = std::random_access_iterator_tag;
+  using iterator_concept =
+      std::conditional_t<Contiguous, std::contiguous_iterator_tag, std::random_access_iterator_tag>;
+  narrow_iterator() = default;
+  explicit narrow_iterator(T* p) : p_(p) {}
+  T& operator*() const { return *p_; }
+  T* operator->() const { return p_; }
+  T& operator[](D n) const { return p_[n]; }
+  narrow_iterator& operator++() { return ++p_, *this; }
+  narrow_iterator operator++(int) { return narrow_iterator(p_++); }
+  narrow_iterator& operator--() { return --p_, *this; }
+  narrow_iterator operator--(int) { return narrow_iterator(p_--); }
+  narrow_iterator& operator+=(D n) { return p_ += n, *this; }
+  narrow_iterator& operator-=(D n) { return p_ -= n, *this; }
+  friend narrow_iterator operator+(narrow_iterator i, D n) { return i += n; }
+  friend narrow_iterator operator+(D n, narrow_iterator i) { return i += n; }
+  friend narrow_iterator operator-(narrow_iterator i, D n) { return i -= n; }
+  friend D operator-(narrow_iterator a, narrow_iterator b) { return static_cast<D>(a.p_ - b.p_); }
+  friend bool operator==(narrow_iterator a, narrow_iterator b) = default;
+  friend auto operator<=>(narrow_iterator a, narrow_iterator b) = default;
+
+ private:
+  T* p_ = nullptr;
+};
+static_assert(std::random_access_iterator<narrow_iterator<int, std::int8_t, false>>);
+static_assert(std::contiguous_iterator<narrow_iterator<int, std::int8_t, true>>);
+
+template <class D>
+class DifferenceTypes : public testing::Test {};
+using difference_types = testing::Types<std::int8_t, std::int16_t, int, long long>;
+TYPED_TEST_SUITE(DifferenceTypes, difference_types);
+
+// Every form of both sorts, contiguous (where int keys take the vector
+// code) or not, on every pattern at sizes up to the largest the difference
+// type can count: the keys must come out as std::sort puts them.
+TYPED_TEST(DifferenceTypes, EveryFormSorts) {
+  using D = TypeParam;
+  const int most = static_cast<int>(std::min<long long>(std::numeric_limits<D>::max(), 20000));
+  std::mt19937 g(11);
+  const auto check = [&]<bool Contiguous>(std::bool_constant<Contiguous> /*contiguous*/, pattern p,
+                                          int n) {
+    using It = narrow_iterator<int, D, Contiguous>;
+    using record_it = narrow_iterator<record16, D, Contiguous>;
+    const std::vector<int> keys = support::input(p, n, g);
+    std::vector<int> up = keys;
+    std::sort(up.begin(), up.end());
+    const std::vector<int> down(up.rbegin(), up.rend());
+    const std::string what = std::string(Contiguous ? "contiguous, " : "") + name(p) + " of " +
+                             std::to_string(n);
+    std::vector<int> v = keys;
+    isort(It(v.data()), It(v.data() + n));
+    EXPECT_EQ(v, up) << "isort, " << what;
+    v = keys;
+    isort(std::ranges::subrange(It(v.data()), It(v.data() + n)), std::greater<>{});
+    EXPECT_EQ(v, down) << "isort of a range under >, " << what;
+    std::vector<record16> r;
+    for (int k : keys) r.push_back({.id = 0, .key = k, .weight = 0});
+    isort(record_it(r.data()), record_it(r.data() + n), {}, &record16::key);
+    EXPECT_TRUE(std::ranges::is_sorted(r, {}, &record16::key)) << "isort by a projection, " << what;
+    if (n <= 1000) {
+      v = keys;
+      insert_sort(It(v.data()), It(v.data() + n), [](int a, int b) { return a < b; });
+      EXPECT_EQ(v, up) << "insert_sort under a lambda, " << what;
+    }
+  };
+  for (const pattern p : patterns) {
+    for (int n : {0, 1, insertion_limit, insertion_limit + 1, 100, 127, 1000, most}) {
+      if (n > most) continue;
+      check(std::false_type{}, p, n);
+      check(std::true_type{}, p, n);
+    }
+  }
+}
+
 // ------------------------------------------------------------ interface
 
 // The comparison, projection and range forms, on a vector, a deque and a C

@@ -212,9 +212,14 @@ TEST(KernelSet, SupportedWhereTheMachineHasIt) {
   EXPECT_TRUE(sad::neon_kernels::supported());
 #elif defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
   EXPECT_EQ(sad::avx2_kernels::supported(), __builtin_cpu_supports("avx2") != 0);
+#if defined(SEQUENCE_ALGORITHMS_AVX512_BY_SIMDE)
+  // Compiled for any x86-64, the set needs only the AVX2 partition.
+  EXPECT_EQ(sad::avx512_kernels::supported(), __builtin_cpu_supports("avx2") != 0);
+#else
   EXPECT_EQ(sad::avx512_kernels::supported(), __builtin_cpu_supports("avx512f") != 0 &&
                                                   __builtin_cpu_supports("avx512bw") != 0 &&
                                                   __builtin_cpu_supports("avx512vl") != 0);
+#endif
 #endif
   EXPECT_TRUE(sad::scalar_kernels::supported());
   // The sort takes the first set of the list that the machine runs.

@@ -32,6 +32,7 @@
 #include "sort/selection.hpp"
 #include "sort/shared.hpp"
 #include "sort/traits.hpp"
+#include "sort/widened.hpp"
 
 namespace sequence_algorithms {
 
@@ -295,7 +296,13 @@ struct isort_fn {
   requires sortable_by<It, Comp, Proj>
   constexpr It operator()(It begin, S last, Comp comp = {}, Proj proj = {}) const {
     const It end = std::ranges::next(begin, last);
-    if (end - begin >= 2) sort_impl<K, false>(begin, end, std::move(comp), std::move(proj));
+    if (end - begin >= 2) {
+      if constexpr (narrow_difference<It>) {
+        sort_impl<K, false>(widened(begin), widened(end), std::move(comp), std::move(proj));
+      } else {
+        sort_impl<K, false>(begin, end, std::move(comp), std::move(proj));
+      }
+    }
     return end;
   }
 

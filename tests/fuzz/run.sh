@@ -13,7 +13,9 @@
 #   --jobs J     parallel fuzzer processes (default: the number of cores)
 #   --keep       leave tests/fuzz/corpus as it is; the merged corpus is
 #                then only written under build/fuzz/campaign
-#   target       count, sort or listing (default: all three)
+#   target       count, sort, sort_simde (the sort with the AVX-512 set
+#                built on SIMDe, on the sort's seeds; x86-64 only) or
+#                listing (default: all that this build has)
 #
 # Builds the fuzz preset first. Work goes to build/fuzz/campaign/<target>:
 # the new inputs, each job's log, and any failing input (crash-*, leak-*,
@@ -33,21 +35,24 @@ while [ $# -gt 0 ]; do
     --time) seconds=$2; shift 2 ;;
     --jobs) jobs=$2; shift 2 ;;
     --keep) keep=1; shift ;;
-    -h|--help) sed -n '3,20p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '3,22p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     -*) echo "run.sh: unknown option $1" >&2; exit 2 ;;
     *) targets+=("$1"); shift ;;
   esac
 done
-[ ${#targets[@]} -gt 0 ] || targets=(count sort listing)
-
 cmake --workflow --preset fuzz >/dev/null
+
+if [ ${#targets[@]} -eq 0 ]; then
+  targets=(count sort listing)
+  [ ! -x "$root/build/fuzz/tests/fuzz/sort_simde_fuzz" ] || targets+=(sort_simde)
+fi
 
 # The sort target's many instantiations give libFuzzer some 60 000 features,
 # and its entropic schedule's bookkeeping then took three quarters of the
 # time: the plain schedule runs four times as many inputs.
 options_for() {
   case $1 in
-    sort) echo -max_len=1024 -entropic=0 ;;
+    sort | sort_simde) echo -max_len=1024 -entropic=0 ;;
     *) echo -max_len=1024 ;;
   esac
 }
@@ -56,7 +61,7 @@ status=0
 report=()
 for target in "${targets[@]}"; do
   fuzzer=$root/build/fuzz/tests/fuzz/${target}_fuzz
-  seeds=$root/tests/fuzz/corpus/$target
+  seeds=$root/tests/fuzz/corpus/${target%_simde}
   work=$root/build/fuzz/campaign/$target
   [ -x "$fuzzer" ] || { echo "run.sh: no fuzz target $target" >&2; exit 2; }
   rm -rf "$work"

@@ -113,6 +113,11 @@ FAULTS = [
         "caught_by": ["Sorting.ComparisonsThatAreNoOrderFinishWithinTheBound"],
     },
     {
+        "name": "sort: an iterator with a narrow difference type sorted as it is",
+        "edits": [(LOOP, "      if constexpr (narrow_difference<It>) {", "      if constexpr (false) {")],
+        "caught_by": ["(the build)"],
+    },
+    {
         "name": "sort: volatile keys sent to the vector path",
         "edits": [(TRAITS, "    vector_key<std::iter_value_t<It>> &&\n    std::same_as<std::iter_reference_t<It>, std::iter_value_t<It>&>;",
                    "    vector_key<std::iter_value_t<It>>;")],
@@ -255,9 +260,12 @@ FAULTS = [
     },
     {
         "name": "avx512: a leaf's 32-bit lanes shifted by two",
-        "edits": [(AVX512, "__builtin_ia32_alignd512(c, p, 15)", "__builtin_ia32_alignd512(c, p, 14)"),
-                  (AVX512, "__builtin_ia32_alignd512_mask(c, p, 15, c, 0xFFFF)",
-                   "__builtin_ia32_alignd512_mask(c, p, 14, c, 0xFFFF)")],
+        "edits": [(AVX512, "align_lanes<15, int>(", "align_lanes<14, int>(")],
+        "caught_by": ["InsertionMatchesTheScalarInsertion"],
+    },
+    {
+        "name": "avx512: a leaf's masked store one lane too long",
+        "edits": [(AVX512, "(std::uint64_t{1} << count) - 1;", "(std::uint64_t{2} << count) - 1;")],
         "caught_by": ["InsertionMatchesTheScalarInsertion"],
     },
     {

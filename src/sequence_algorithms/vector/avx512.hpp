@@ -20,6 +20,17 @@
 // keys fill them.
 namespace sequence_algorithms::detail::avx512 {
 
+#if defined(SEQUENCE_ALGORITHMS_AVX512_BY_SIMDE)
+// A test build's: the set compiled for any x86-64, so that a machine without
+// AVX-512 runs its tests. Its vectors are the compilers' own, which need no
+// target; the few AVX-512 instructions it names come from SIMDe's portable
+// implementations (the including file includes <simde/x86/avx512.h>). The
+// partition is still AVX2's, so the set runs where AVX2 does.
+#define SEQUENCE_ALGORITHMS_TARGET
+
+inline constexpr const char* set_name = "avx512_simde";
+inline bool machine_runs_it() { return avx2::kernel_set::supported(); }
+#else
 #define SEQUENCE_ALGORITHMS_TARGET __attribute__((target("avx512f,avx512bw,avx512vl,popcnt")))
 
 inline constexpr const char* set_name = "avx512";
@@ -28,6 +39,7 @@ inline bool machine_runs_it() {
   return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
          __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("popcnt");
 }
+#endif
 
 // The partition is AVX2's, table permutation and all: vpcompressd and
 // vpcompressq, in 256- or 512-bit registers, to memory or not, cost more
@@ -67,6 +79,32 @@ SEQUENCE_ALGORITHMS_TARGET run_vector<T> run_splat(T key) {
 // the lanes that are in it.
 inline constexpr bool masked_stores = true;
 
+// The mask of a register's first `count` lanes, for its masked store.
+constexpr std::uint64_t first_lanes(std::ptrdiff_t count) {
+  return count >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1;
+}
+
+#if defined(SEQUENCE_ALGORITHMS_AVX512_BY_SIMDE)
+template <class T, class V>
+void run_store_first(T* p, V run, std::ptrdiff_t count) {
+  const std::uint64_t mask = first_lanes(count);
+  // A compress store of the first lanes is their masked store. SIMDe has no
+  // masked store of 16- or 8-bit lanes; those are stored lane by lane, as the
+  // instruction's definition reads.
+  if constexpr (sizeof(T) == 8) {
+    simde_mm512_mask_compressstoreu_epi64(p, static_cast<simde__mmask8>(mask),
+                                          __builtin_bit_cast(simde__m512i, run));
+  } else if constexpr (sizeof(T) == 4) {
+    simde_mm512_mask_compressstoreu_epi32(p, static_cast<simde__mmask16>(mask),
+                                          __builtin_bit_cast(simde__m512i, run));
+  } else {
+    const auto lanes = __builtin_bit_cast(std::array<T, sizeof(V) / sizeof(T)>, run);
+    for (std::size_t i = 0; i < lanes.size(); ++i) {
+      if (((mask >> i) & 1U) != 0) p[i] = lanes[i];
+    }
+  }
+}
+#else
 // The address the masked stores of 16- and 8-bit lanes take: the register
 // type under Clang, the lane type under GCC.
 #if defined(__clang__)
@@ -78,7 +116,7 @@ using masked_address = E*;
 #endif
 template <class T, class V>
 SEQUENCE_ALGORITHMS_TARGET void run_store_first(T* p, V run, std::ptrdiff_t count) {
-  const auto mask = count >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1;
+  const std::uint64_t mask = first_lanes(count);
   // The builtins take signed lanes, plain chars for bytes; Clang's word and
   // byte stores take the address as a register's, GCC's as a lane's.
   if constexpr (sizeof(T) == 8) {
@@ -99,6 +137,7 @@ SEQUENCE_ALGORITHMS_TARGET void run_store_first(T* p, V run, std::ptrdiff_t coun
                                       static_cast<unsigned>(mask));
   }
 }
+#endif
 
 template <class V>
 SEQUENCE_ALGORITHMS_TARGET void run_store(void* p, V run) {
@@ -112,35 +151,64 @@ SEQUENCE_ALGORITHMS_TARGET V lanes_up(V current, V previous, std::index_sequence
   return __builtin_shufflevector(previous, current, (sizeof...(I) - 1 + I)...);
 }
 
+// valignq and valignd: the lanes of (previous, current), numbered as in
+// lanes_up, from lane Shift on.
+template <int Shift, class E>
+SEQUENCE_ALGORITHMS_TARGET reg<E, 64> align_lanes(reg<E, 64> current, reg<E, 64> previous) {
+#if defined(SEQUENCE_ALGORITHMS_AVX512_BY_SIMDE)
+  // SIMDe has no valign; vpermt2d and vpermt2q with the indices from Shift
+  // on make the same register.
+  const auto from_shift = []<std::size_t... I>(std::index_sequence<I...>) {
+    return reg<E, 64>{static_cast<E>(Shift + static_cast<int>(I))...};
+  };
+  const auto index = __builtin_bit_cast(simde__m512i, from_shift(std::make_index_sequence<64 / sizeof(E)>()));
+  const auto c = __builtin_bit_cast(simde__m512i, current);
+  const auto p = __builtin_bit_cast(simde__m512i, previous);
+  if constexpr (sizeof(E) == 8) {
+    return __builtin_bit_cast(reg<E, 64>, simde_mm512_permutex2var_epi64(p, index, c));
+  } else {
+    return __builtin_bit_cast(reg<E, 64>, simde_mm512_permutex2var_epi32(p, index, c));
+  }
+#else
+  // Of the same shuffle, GCC 12 makes a two-register permutation, which
+  // needs a register of indices. GCC's builtins are the masked forms, here
+  // with every lane taken.
+  if constexpr (sizeof(E) == 8) {
+#if defined(__clang__)
+    return __builtin_ia32_alignq512(current, previous, Shift);
+#else
+    return __builtin_ia32_alignq512_mask(current, previous, Shift, current, 0xFF);
+#endif
+  } else {
+#if defined(__clang__)
+    return __builtin_ia32_alignd512(current, previous, Shift);
+#else
+    return __builtin_ia32_alignd512_mask(current, previous, Shift, current, 0xFFFF);
+#endif
+  }
+#endif
+}
+
 // Every lane i of `current` moved up to lane i + 1; lane 0 takes the top lane
 // of `previous`.
 template <class T, class V>
 SEQUENCE_ALGORITHMS_TARGET V shift_up(V current, V previous) {
-  // valignq and valignd by their builtins: of the same shuffle, GCC 12 makes
-  // a two-register permutation, which needs a register of indices. GCC's
-  // builtins are the masked forms, here with every lane taken.
   if constexpr (sizeof(T) == 8) {
-    const auto c = __builtin_bit_cast(reg<long long, 64>, current);
-    const auto p = __builtin_bit_cast(reg<long long, 64>, previous);
-#if defined(__clang__)
-    return __builtin_bit_cast(V, __builtin_ia32_alignq512(c, p, 7));
-#else
-    return __builtin_bit_cast(V, __builtin_ia32_alignq512_mask(c, p, 7, c, 0xFF));
-#endif
+    return __builtin_bit_cast(V, align_lanes<7, long long>(__builtin_bit_cast(reg<long long, 64>, current),
+                                                __builtin_bit_cast(reg<long long, 64>, previous)));
   } else if constexpr (sizeof(T) == 4) {
-    const auto c = __builtin_bit_cast(reg<int, 64>, current);
-    const auto p = __builtin_bit_cast(reg<int, 64>, previous);
-#if defined(__clang__)
-    return __builtin_bit_cast(V, __builtin_ia32_alignd512(c, p, 15));
-#else
-    return __builtin_bit_cast(V, __builtin_ia32_alignd512_mask(c, p, 15, c, 0xFFFF));
-#endif
+    return __builtin_bit_cast(V, align_lanes<15, int>(__builtin_bit_cast(reg<int, 64>, current),
+                                                 __builtin_bit_cast(reg<int, 64>, previous)));
   } else if constexpr (sizeof(T) == 2) {
     // vpermt2w, from a register of indices.
     return lanes_up(current, previous, std::make_index_sequence<32>());
   } else {
+#if defined(SEQUENCE_ALGORITHMS_AVX512_BY_SIMDE)
+    return lanes_up(current, previous, std::make_index_sequence<32>());
+#else
     // The AVX2 set's shift, by vperm2i128 and vpalignr: the register is as wide.
     return avx2::shift_up<T>(current, previous);
+#endif
   }
 }
 
