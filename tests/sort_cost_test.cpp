@@ -83,17 +83,46 @@ TEST_P(InsertSort, ComparisonCounts) {
 // within 30 n log2 n comparisons, on every partition: the fulcrum (int),
 // the blocks (strings) and the branch-free one over a deque.
 TEST_P(Sorting, ComparisonsThatAreNoOrderFinishWithinTheBound) {
+  // What a comparison may keep between its calls, for keys below `n`.
+  struct memory {
+    explicit memory(int n) : demoted(static_cast<std::size_t>(n), -1) {}
+    std::mt19937 coin{2};
+    int a = -1;  // the operands of the last call, and how many calls in a
+    int b = -1;  // row had each
+    int same_a = 0;
+    int same_b = 0;
+    std::vector<int> demoted;  // by key: -1, or when the key was demoted
+    int demotions = 0;
+  };
   struct broken {
     const char* name;
     int distinct;  // keys drawn from this many values; 0: all keys distinct
-    bool (*less)(int, int, std::mt19937&);
+    bool (*less)(int, int, memory&);
   };
   const broken comparisons[] = {
-      {"<= on equal keys", 16, [](int a, int b, std::mt19937&) { return a <= b; }},
-      {"<= on distinct keys", 0, [](int a, int b, std::mt19937&) { return a <= b; }},
-      {"always true", 16, [](int, int, std::mt19937&) { return true; }},
-      {"always false", 16, [](int, int, std::mt19937&) { return false; }},
-      {"a coin toss", 16, [](int, int, std::mt19937& coin) { return (coin() & 1) != 0; }},
+      {"<= on equal keys", 16, [](int a, int b, memory&) { return a <= b; }},
+      {"<= on distinct keys", 0, [](int a, int b, memory&) { return a <= b; }},
+      {"always true", 16, [](int, int, memory&) { return true; }},
+      {"always false", 16, [](int, int, memory&) { return false; }},
+      {"a coin toss", 16, [](int, int, memory& m) { return (m.coin() & 1) != 0; }},
+      // `<`, until an operand comes back in many calls in a row, as a pivot
+      // does in a partition of a long range: from then on that key lies
+      // below every other, the ones demoted earlier below it. The samples
+      // and the short ranges see an order; a partition around a pivot from
+      // the selection splits off almost nothing, and the gathering of its
+      // equals after it finds none.
+      {"a long partition's pivot demoted", 0,
+       [](int a, int b, memory& m) {
+         constexpr int streak = 256;
+         m.same_a = a == std::exchange(m.a, a) ? m.same_a + 1 : 0;
+         m.same_b = b == std::exchange(m.b, b) ? m.same_b + 1 : 0;
+         int& da = m.demoted[static_cast<std::size_t>(a)];
+         int& db = m.demoted[static_cast<std::size_t>(b)];
+         if (m.same_a >= streak && da < 0) da = m.demotions++;
+         if (m.same_b >= streak && db < 0) db = m.demotions++;
+         if (da < 0 && db < 0) return a < b;
+         return db < 0 || (da >= 0 && da < db);
+       }},
   };
   std::mt19937 g(1);
   for (const auto& c : comparisons) {
@@ -112,7 +141,7 @@ TEST_P(Sorting, ComparisonsThatAreNoOrderFinishWithinTheBound) {
         EXPECT_EQ(got, expected) << c.name << ", " << path << ", " << n;
         EXPECT_LE(static_cast<double>(calls), bound) << c.name << ", " << path << ", " << n;
       };
-      std::mt19937 coin(2);
+      memory state(n);
       long long calls = 0;
       // Past the bound the comparison throws, which ends at once a sort that
       // has lost its bound; the range must still hold every element.
@@ -120,7 +149,7 @@ TEST_P(Sorting, ComparisonsThatAreNoOrderFinishWithinTheBound) {
       bool capped = true;
       const auto count = [&](int a, int b) {
         if (static_cast<double>(++calls) > bound && capped) throw past_the_bound{};
-        return c.less(a, b, coin);
+        return c.less(a, b, state);
       };
       const auto within = [](auto&& sort) {
         try {
@@ -133,6 +162,7 @@ TEST_P(Sorting, ComparisonsThatAreNoOrderFinishWithinTheBound) {
       within([&] { isort(ints, count); });
       expect_within("int", std::exchange(calls, 0), ints);
 
+      state = memory(n);  // each path meets the comparison afresh
       std::vector<std::string> words;
       words.reserve(keys.size());
       for (int k : keys) words.push_back(std::to_string(k));
@@ -146,6 +176,7 @@ TEST_P(Sorting, ComparisonsThatAreNoOrderFinishWithinTheBound) {
       for (const auto& w : words) from_words.push_back(std::stoi(w));
       expect_within("string", std::exchange(calls, 0), from_words);
 
+      state = memory(n);
       std::deque<int> d(keys.begin(), keys.end());
       within([&] { isort(d, count); });
       expect_within("deque", std::exchange(calls, 0), {d.begin(), d.end()});
@@ -464,6 +495,46 @@ TEST_P(Sorting, RecursionDepthStaysLogarithmic) {
   auto items = support::sequence<int>(static_cast<std::size_t>(n), 0);
   const auto used = stack_used_by([&] { isort(items, adversary_less{&a}); });
   EXPECT_LE(static_cast<double>(used), adversary_bound) << "adversary";
+}
+
+// The sort's scalar operations under comp, counting the frames of its loop.
+template <class Comp>
+struct frame_counting_ops : sequence_algorithms::detail::sort_ops<
+                                sequence_algorithms::detail::scalar_kernels,
+                                sequence_algorithms::detail::projected_less<Comp, std::identity>> {
+  int frames = 0;
+  int deepest = 0;
+};
+
+// The deepest the loop's frames go on n elements under comp, of which
+// sort_all is given the items.
+template <class Comp>
+int deepest_frame(std::vector<int>& items, Comp comp) {
+  frame_counting_ops<Comp> ops{{{comp, {}}}, 0, 0};
+  sequence_algorithms::detail::sort_all(items.begin(), items.end(), ops);
+  EXPECT_EQ(ops.frames, 0);
+  return ops.deepest;
+}
+
+// The depth, counted: the loop recurses into the shorter part of each split
+// and loops on the longer one, so each frame holds at most half its
+// caller's range, and ranges of insertion_limit or fewer take a frame that
+// only inserts. A sample's sort opens frames of its own, on a range short
+// enough to stay inside that bound. A recursion into the longer part stays
+// logarithmic too, but goes half as deep again on shuffled keys.
+TEST(SortDepth, FramesHalveTheRangeEachLevel) {
+  std::mt19937 g(23);
+  const int n = 1 << 16;
+  const double bound = std::log2(n / static_cast<double>(sort_tests::insertion_limit)) + 2;
+  for (const pattern p : patterns) {
+    auto v = support::input(p, n, g);
+    EXPECT_LE(deepest_frame(v, std::less<>{}), bound) << name(p);
+    EXPECT_TRUE(std::is_sorted(v.begin(), v.end())) << name(p);
+  }
+  adversary a(static_cast<std::size_t>(n));
+  auto items = support::sequence<int>(static_cast<std::size_t>(n), 0);
+  EXPECT_LE(deepest_frame(items, [&a](int x, int y) { return a.less(x, y); }), bound)
+      << "adversary";
 }
 
 }  // namespace

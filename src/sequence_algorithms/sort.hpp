@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <concepts>
 #include <cstddef>
 #include <functional>
 #include <iterator>
@@ -48,6 +49,29 @@ struct range_state {
 
 template <class It, class Ops>
 constexpr bool sort_range(It begin, It end, Ops& ops, range_state state);
+
+// Operations that count the frames of sort_range open at once, as a test's
+// may: `frames` now, and the most there were, `deepest`. The sort's own
+// operations have neither, and their frame_counter is empty.
+template <class Ops>
+concept counts_frames = requires(Ops& ops) {
+  { ops.frames } -> std::same_as<int&>;
+  { ops.deepest } -> std::same_as<int&>;
+};
+template <class Ops>
+struct frame_counter {
+  constexpr explicit frame_counter(Ops& /*ops*/) {}
+};
+template <counts_frames Ops>
+struct frame_counter<Ops> {
+  constexpr explicit frame_counter(Ops& o) : ops(o) {
+    ops.deepest = std::max(ops.deepest, ++ops.frames);
+  }
+  constexpr ~frame_counter() { --ops.frames; }
+  frame_counter(const frame_counter&) = delete;
+  frame_counter& operator=(const frame_counter&) = delete;
+  Ops& ops;
+};
 
 // Moves to *begin the median of a sample of about sqrt(n) elements of
 // [begin, end), n >= sampled_pivot_limit, spread evenly over the range: the
@@ -156,6 +180,7 @@ template <class It, class Ops>
 template <class It, class Ops>
 constexpr bool sort_range(It begin, It end, Ops& ops, range_state state) {
   using D = std::iter_difference_t<It>;
+  [[maybe_unused]] const frame_counter<Ops> frame(ops);
   bool after_equals = false;
   for (;;) {
     const D n = end - begin;

@@ -107,6 +107,16 @@ FAULTS = [
         "caught_by": ["Sorting.", "ElementTypes/"],
     },
     {
+        "name": "sort: recursion into the longer part",
+        "edits": [(LOOP, "    if (s - begin < end - rest) {", "    if (s - begin >= end - rest) {")],
+        "caught_by": ["SortDepth.FramesHalveTheRangeEachLevel"],
+    },
+    {
+        "name": "sort: the equals gathered after a selected pivot not counted in its split",
+        "edits": [(SELECTION, "  return (s - begin) + (rest - (s + 1)) >= share;", "  return true;")],
+        "caught_by": ["Sorting.ComparisonsThatAreNoOrderFinishWithinTheBound"],
+    },
+    {
         "name": "sort: a split that breaks the selection's guarantee is taken for a sound one",
         "edits": [(SELECTION, "  if (end - (s + 1) < share) return false;", ""),
                   (SELECTION, "  return (s - begin) + (rest - (s + 1)) >= share;", "  return true;")],
