@@ -261,8 +261,8 @@ TYPED_TEST(DifferenceTypes, EveryFormSorts) {
     std::vector<int> up = keys;
     std::sort(up.begin(), up.end());
     const std::vector<int> down(up.rbegin(), up.rend());
-    const std::string what = std::string(Contiguous ? "contiguous, " : "") + name(p) + " of " +
-                             std::to_string(n);
+    const std::string what =
+        std::string(Contiguous ? "contiguous, " : "") + name(p) + " of " + std::to_string(n);
     std::vector<int> v = keys;
     isort(It(v.data()), It(v.data() + n));
     EXPECT_EQ(v, up) << "isort, " << what;

@@ -30,17 +30,15 @@ class widened {
   using value_type = std::iter_value_t<It>;
   using difference_type = std::ptrdiff_t;
   using iterator_category = std::random_access_iterator_tag;
-  using iterator_concept = std::conditional_t<std::contiguous_iterator<It>,
-                                              std::contiguous_iterator_tag,
-                                              std::random_access_iterator_tag>;
+  using iterator_concept =
+      std::conditional_t<std::contiguous_iterator<It>, std::contiguous_iterator_tag,
+                         std::random_access_iterator_tag>;
 
   constexpr widened() = default;
   constexpr explicit widened(It it) : it_(std::move(it)) {}
 
   constexpr std::iter_reference_t<It> operator*() const { return *it_; }
-  constexpr auto operator->() const
-  requires std::contiguous_iterator<It>
-  {
+  constexpr auto operator->() const requires std::contiguous_iterator<It> {
     return std::to_address(it_);
   }
   constexpr std::iter_reference_t<It> operator[](std::ptrdiff_t n) const {

@@ -29,7 +29,9 @@ namespace sequence_algorithms::detail::avx512 {
 #define SEQUENCE_ALGORITHMS_TARGET
 
 inline constexpr const char* set_name = "avx512_simde";
-inline bool machine_runs_it() { return avx2::kernel_set::supported(); }
+inline bool machine_runs_it() {
+  return avx2::kernel_set::supported();
+}
 #else
 #define SEQUENCE_ALGORITHMS_TARGET __attribute__((target("avx512f,avx512bw,avx512vl,popcnt")))
 
@@ -161,7 +163,8 @@ SEQUENCE_ALGORITHMS_TARGET reg<E, 64> align_lanes(reg<E, 64> current, reg<E, 64>
   const auto from_shift = []<std::size_t... I>(std::index_sequence<I...>) {
     return reg<E, 64>{static_cast<E>(Shift + static_cast<int>(I))...};
   };
-  const auto index = __builtin_bit_cast(simde__m512i, from_shift(std::make_index_sequence<64 / sizeof(E)>()));
+  const auto index =
+      __builtin_bit_cast(simde__m512i, from_shift(std::make_index_sequence<64 / sizeof(E)>()));
   const auto c = __builtin_bit_cast(simde__m512i, current);
   const auto p = __builtin_bit_cast(simde__m512i, previous);
   if constexpr (sizeof(E) == 8) {
@@ -194,11 +197,12 @@ SEQUENCE_ALGORITHMS_TARGET reg<E, 64> align_lanes(reg<E, 64> current, reg<E, 64>
 template <class T, class V>
 SEQUENCE_ALGORITHMS_TARGET V shift_up(V current, V previous) {
   if constexpr (sizeof(T) == 8) {
-    return __builtin_bit_cast(V, align_lanes<7, long long>(__builtin_bit_cast(reg<long long, 64>, current),
-                                                __builtin_bit_cast(reg<long long, 64>, previous)));
+    return __builtin_bit_cast(
+        V, align_lanes<7, long long>(__builtin_bit_cast(reg<long long, 64>, current),
+                                     __builtin_bit_cast(reg<long long, 64>, previous)));
   } else if constexpr (sizeof(T) == 4) {
     return __builtin_bit_cast(V, align_lanes<15, int>(__builtin_bit_cast(reg<int, 64>, current),
-                                                 __builtin_bit_cast(reg<int, 64>, previous)));
+                                                      __builtin_bit_cast(reg<int, 64>, previous)));
   } else if constexpr (sizeof(T) == 2) {
     // vpermt2w, from a register of indices.
     return lanes_up(current, previous, std::make_index_sequence<32>());
