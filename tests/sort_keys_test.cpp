@@ -227,6 +227,66 @@ TYPED_TEST(CustomComparisons, OrderByTheComparisonItself) {
   }
 }
 
+// A result that converts to bool, as a comparison may return.
+struct verdict {
+  bool yes;
+  operator bool() const { return yes; }  // NOLINT(google-explicit-constructor)
+};
+
+// Every form of comparison and projection that std::ranges::sort takes, on
+// the keys the fast paths take: parameters by non-const reference and by
+// value, a result that only converts to bool, projections that return a
+// reference or a value. Each sorts as std::ranges::sort does.
+TYPED_TEST(CustomComparisons, EveryFormStdRangesSortTakes) {
+  using T = TypeParam;
+  std::mt19937_64 g(19);
+  for (int n : {insertion_limit, 1000, 5000}) {
+    std::vector<T> keys(static_cast<std::size_t>(n));
+    for (auto& k : keys) k = static_cast<T>(g() % 100);
+    auto all = keys;
+    std::ranges::sort(all);
+    const auto check = [&](auto comp, auto proj, const char* what) {
+      // Keys equal under the comparison may differ: the projected keys must
+      // be std::ranges::sort's, and the keys the same ones.
+      const auto projected = [&](std::vector<T> v) {
+        std::vector<std::remove_cvref_t<decltype(proj(v[0]))>> p;
+        p.reserve(v.size());
+        for (T& x : v) p.push_back(proj(x));
+        return p;
+      };
+      auto expected = keys;
+      std::ranges::sort(expected, comp, proj);
+      const auto expect_sorted = [&](std::vector<T> got, const std::string& form) {
+        EXPECT_EQ(projected(got), projected(expected)) << form << ", " << what << ", " << n;
+        std::ranges::sort(got);
+        EXPECT_EQ(got, all) << form << ", " << what << ", " << n << ": not a permutation";
+      };
+      auto got = keys;
+      sequence_algorithms::isort(got, comp, proj);
+      expect_sorted(got, "isort");
+      got = keys;
+      sequence_algorithms::isort(got.begin(), got.end(), comp, proj);
+      expect_sorted(got, "isort of iterators");
+      if (n <= 1000) {
+        got = keys;
+        sequence_algorithms::insert_sort(got, comp, proj);
+        expect_sorted(got, "insert_sort");
+      }
+    };
+    const auto same = [](T& a) -> T& { return a; };
+    check([](T& a, T& b) { return a < b; }, std::identity{}, "by non-const reference");
+    check([](T a, T b) { return a < b; }, std::identity{}, "by value");
+    check([](const T& a, const T& b) { return verdict{a < b}; }, std::identity{},
+          "a result convertible to bool");
+    check([](T& a, T& b) { return b < a; }, same, "by non-const reference, projected");
+    check(sequence_algorithms::less{}, same, "projected to a non-const reference");
+    check(
+        std::greater<>{}, [](T& a) { return a; }, "projected to a value, under >");
+    check(
+        std::ranges::less{}, [](T a) { return static_cast<T>(a / 2); }, "projected to half");
+  }
+}
+
 // Floats with every kind of bits: NaNs of both signs, quiet and signalling,
 // with payloads; both zeros, both infinities, denormals and repeats, in an
 // order no sort leaves alone, and more of them than one insertion takes.

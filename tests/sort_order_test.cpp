@@ -232,8 +232,11 @@ class narrow_iterator {
   friend narrow_iterator operator+(D n, narrow_iterator i) { return i += n; }
   friend narrow_iterator operator-(narrow_iterator i, D n) { return i -= n; }
   friend D operator-(narrow_iterator a, narrow_iterator b) { return static_cast<D>(a.p_ - b.p_); }
-  friend bool operator==(narrow_iterator a, narrow_iterator b) = default;
-  friend auto operator<=>(narrow_iterator a, narrow_iterator b) = default;
+  friend bool operator==(narrow_iterator a, narrow_iterator b) { return a.p_ == b.p_; }
+  friend bool operator<(narrow_iterator a, narrow_iterator b) { return a.p_ < b.p_; }
+  friend bool operator>(narrow_iterator a, narrow_iterator b) { return a.p_ > b.p_; }
+  friend bool operator<=(narrow_iterator a, narrow_iterator b) { return a.p_ <= b.p_; }
+  friend bool operator>=(narrow_iterator a, narrow_iterator b) { return a.p_ >= b.p_; }
 
  private:
   T* p_ = nullptr;
@@ -267,9 +270,15 @@ TYPED_TEST(DifferenceTypes, EveryFormSorts) {
     isort(It(v.data()), It(v.data() + n));
     EXPECT_EQ(v, up) << "isort, " << what;
     v = keys;
-    isort(std::ranges::subrange(It(v.data()), It(v.data() + n)), std::greater<>{});
+    struct {  // a range of its own: Clang 14 on libstdc++ 12 finds no begin of their subrange
+      It first, last;
+      It begin() const { return first; }
+      It end() const { return last; }
+    } range{It(v.data()), It(v.data() + n)};
+    isort(range, std::greater<>{});
     EXPECT_EQ(v, down) << "isort of a range under >, " << what;
     std::vector<record16> r;
+    r.reserve(keys.size());
     for (int k : keys) r.push_back({.id = 0, .key = k, .weight = 0});
     isort(record_it(r.data()), record_it(r.data() + n), {}, &record16::key);
     EXPECT_TRUE(std::ranges::is_sorted(r, {}, &record16::key)) << "isort by a projection, " << what;

@@ -128,6 +128,18 @@ FAULTS = [
         "caught_by": ["(the build)"],
     },
     {
+        "name": "sort: a held pivot's key projected through a const reference",
+        "edits": [(TRAITS, "using key_of = std::remove_cvref_t<std::invoke_result_t<Proj&, T&>>;",
+                   "using key_of = std::remove_cvref_t<std::invoke_result_t<Proj&, const T&>>;")],
+        "caught_by": ["(the build)"],
+    },
+    {
+        "name": "sort: a held pivot compared as a const value",
+        "edits": [(TRAITS, "    return [lt, held = T(pivot)]<class V>(V&& v) mutable {",
+                   "    return [lt, held = pivot]<class V>(V&& v) {")],
+        "caught_by": ["(the build)"],
+    },
+    {
         "name": "sort: volatile keys sent to the vector path",
         "edits": [(TRAITS, "    vector_key<std::iter_value_t<It>> &&\n    std::same_as<std::iter_reference_t<It>, std::iter_value_t<It>&>;",
                    "    vector_key<std::iter_value_t<It>>;")],
@@ -141,8 +153,8 @@ FAULTS = [
     },
     {
         "name": "sort: a pivot's projected key compared on the wrong side",
-        "edits": [(TRAITS, "        return static_cast<bool>(std::invoke(comp, std::invoke(proj, v), key));",
-                   "        return static_cast<bool>(std::invoke(comp, key, std::invoke(proj, v)));")],
+        "edits": [(TRAITS, "        return static_cast<bool>(std::invoke(comp, std::invoke(proj, std::forward<V>(v)), key));",
+                   "        return static_cast<bool>(std::invoke(comp, key, std::invoke(proj, std::forward<V>(v))));")],
         "caught_by": ["Sorting.EveryFormSortsByItsOwnComparison", "Sorting.ComparisonProjection"],
     },
     {

@@ -227,7 +227,7 @@ constexpr std::ptrdiff_t partition_fulcrum(T* a, std::ptrdiff_t n, Pred goes_lef
   // The value is compared where it was read, which neither store changes:
   // a projection through a member pointer, an offset known only at run
   // time, could not read it from the registers that hold the copy.
-  const auto place = [&](const T& from) {
+  const auto place = [&](T& from) {
     const T v = from;
     a[l] = v;
     right[l] = v;

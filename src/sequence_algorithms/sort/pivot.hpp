@@ -19,8 +19,8 @@ namespace sequence_algorithms::detail {
 template <class It, class Lt>
 constexpr void sort2(It a, It b, Lt& lt) {
   if constexpr (branch_free_value<It> && sizeof(std::iter_value_t<It>) <= sizeof(void*)) {
-    const std::iter_value_t<It> x = *a;
-    const std::iter_value_t<It> y = *b;
+    std::iter_value_t<It> x = *a;  // not const: the comparison may take non-const references
+    std::iter_value_t<It> y = *b;
     const bool swap = lt(y, x);
     *a = swap ? y : x;
     *b = swap ? x : y;

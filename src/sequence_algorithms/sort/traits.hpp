@@ -36,9 +36,11 @@ struct projected_less {
   }
 };
 
-// The key that proj gives a T, as a value.
+// The key that proj gives a T, as a value. The projection and the
+// comparison are called on non-const lvalues, as the sort's constraint
+// promises them: a comparison may take its arguments by non-const reference.
 template <class Proj, class T>
-using key_of = std::remove_cvref_t<std::invoke_result_t<Proj&, const T&>>;
+using key_of = std::remove_cvref_t<std::invoke_result_t<Proj&, T&>>;
 
 // Keys that a partition may project from its pivot once and hold by value.
 // Through a member pointer, an offset known only at run time, the pivot's
@@ -60,16 +62,19 @@ inline constexpr bool held_key<projected_less<Comp, Proj>, T> =
 template <bool equal_left, class Lt, class T>
 constexpr auto goes_left_of(const Lt& lt, const T& pivot) {
   if constexpr (held_key<Lt, T>) {
-    return [comp = lt.comp, proj = lt.proj,
-            key = key_of<decltype(lt.proj), T>(std::invoke(lt.proj, pivot))](const T& v) mutable {
+    T copy = pivot;
+    auto key = key_of<decltype(lt.proj), T>(std::invoke(lt.proj, copy));
+    return [comp = lt.comp, proj = lt.proj, key]<class V>(V&& v) mutable {
       if constexpr (equal_left) {
-        return !static_cast<bool>(std::invoke(comp, key, std::invoke(proj, v)));
+        return !static_cast<bool>(std::invoke(comp, key, std::invoke(proj, std::forward<V>(v))));
       } else {
-        return static_cast<bool>(std::invoke(comp, std::invoke(proj, v), key));
+        return static_cast<bool>(std::invoke(comp, std::invoke(proj, std::forward<V>(v)), key));
       }
     };
   } else {
-    return [lt, pivot](const T& v) { return equal_left ? !lt(pivot, v) : lt(v, pivot); };
+    return [lt, held = T(pivot)]<class V>(V&& v) mutable {
+      return equal_left ? !lt(held, std::forward<V>(v)) : lt(std::forward<V>(v), held);
+    };
   }
 }
 

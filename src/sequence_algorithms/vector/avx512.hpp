@@ -29,6 +29,7 @@ namespace sequence_algorithms::detail::avx512 {
 #define SEQUENCE_ALGORITHMS_TARGET
 
 inline constexpr const char* set_name = "avx512_simde";
+inline constexpr bool portable = true;  // compiled for any x86-64
 inline bool machine_runs_it() {
   return avx2::kernel_set::supported();
 }
@@ -36,6 +37,7 @@ inline bool machine_runs_it() {
 #define SEQUENCE_ALGORITHMS_TARGET __attribute__((target("avx512f,avx512bw,avx512vl,popcnt")))
 
 inline constexpr const char* set_name = "avx512";
+inline constexpr bool portable = false;
 inline bool machine_runs_it() {
   __builtin_cpu_init();
   return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
@@ -203,16 +205,13 @@ SEQUENCE_ALGORITHMS_TARGET V shift_up(V current, V previous) {
   } else if constexpr (sizeof(T) == 4) {
     return __builtin_bit_cast(V, align_lanes<15, int>(__builtin_bit_cast(reg<int, 64>, current),
                                                       __builtin_bit_cast(reg<int, 64>, previous)));
-  } else if constexpr (sizeof(T) == 2) {
-    // vpermt2w, from a register of indices.
+  } else if constexpr (sizeof(T) == 2 || portable) {
+    // vpermt2w, from a register of indices; bytes too where the AVX2 set's
+    // shift is compiled for another target than this code.
     return lanes_up(current, previous, std::make_index_sequence<32>());
   } else {
-#if defined(SEQUENCE_ALGORITHMS_AVX512_BY_SIMDE)
-    return lanes_up(current, previous, std::make_index_sequence<32>());
-#else
     // The AVX2 set's shift, by vperm2i128 and vpalignr: the register is as wide.
     return avx2::shift_up<T>(current, previous);
-#endif
   }
 }
 
