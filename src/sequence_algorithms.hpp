@@ -5,7 +5,8 @@
 //
 // displaying(out, begin, end, per_line), displaying(begin, end, per_line),
 // displaying(out, range, per_line), displaying(range, per_line)
-//     Lists the values, per_line a line, to `out` or to std::cout.
+//     Lists the values, per_line a line, to `out` or to std::cout; end may
+//     be a sentinel.
 // shuffling(begin, end, g), shuffling(begin, end), shuffling(range, g),
 // shuffling(range)
 //     A uniformly random order, drawn from g or from process_rng();
@@ -32,8 +33,14 @@
   (SEQUENCE_ALGORITHMS_VERSION_MAJOR * 10000 + SEQUENCE_ALGORITHMS_VERSION_MINOR * 100 + \
    SEQUENCE_ALGORITHMS_VERSION_PATCH)
 
+// Concepts, ranges and constexpr algorithms are C++20's: with an older
+// standard the first error would come from deep inside the headers.
+#if (defined(_MSVC_LANG) ? _MSVC_LANG : __cplusplus) < 202002L
+#error "sequence_algorithms needs C++20 or later: compile with -std=c++20 or /std:c++20"
+#else
 #include "sequence_algorithms/listing.hpp"
 #include "sequence_algorithms/shuffle.hpp"
 #include "sequence_algorithms/sort.hpp"
+#endif
 
 #endif  // SEQUENCE_ALGORITHMS_HPP

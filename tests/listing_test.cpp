@@ -56,6 +56,46 @@ TEST(Displaying, LayoutTable) {
   }
 }
 
+// Where a range of n values from 1 ends: at the first value above n.
+struct above {
+  int n;
+  friend bool operator==(std::vector<int>::const_iterator it, above end) { return *it > end.n; }
+};
+
+// A range of an iterator and a sentinel of its own.
+template <class It, class S>
+struct ending {
+  It first;
+  S last;
+  It begin() const { return first; }
+  S end() const { return last; }
+};
+template <class It, class S>
+ending(It, S) -> ending<It, S>;
+
+// Ranges that end in a sentinel, as the other algorithms take them, list as
+// the same values in a vector do, integers and text alike, whether the
+// sentinel tells the distance (a counted iterator's) or not.
+TEST(Displaying, RangesThatEndInASentinel) {
+  const auto values = support::sequence<int>(21);
+  const auto expected = listed(support::sequence<int>(20), 16);
+  std::counted_iterator counted(values.begin(), 20);
+  static_assert(std::sized_sentinel_for<std::default_sentinel_t, decltype(counted)>);
+  static_assert(!std::sized_sentinel_for<above, std::vector<int>::const_iterator>);
+  std::ostringstream out;
+  displaying(out, counted, std::default_sentinel, 16);
+  EXPECT_EQ(out.str(), expected) << "a counted iterator";
+  out.str("");
+  displaying(out, ending{values.begin(), above{20}}, 16);
+  EXPECT_EQ(out.str(), expected) << "a sentinel that tells no distance";
+  std::vector<std::string> texts;
+  texts.reserve(values.size());
+  for (int v : values) texts.push_back(std::to_string(v));
+  out.str("");
+  displaying(out, ending{std::counted_iterator(texts.begin(), 20), std::default_sentinel}, 16);
+  EXPECT_EQ(out.str(), expected) << "as text";
+}
+
 // Long listings cross the internal buffers many times; extreme values take
 // the most room, and the widest 64-bit values fill the buffers fastest. A
 // short value now and then moves where the rounds end against the buffer's

@@ -159,6 +159,18 @@ TYPED_TEST(FloatKeys, NumbersInOrderThenEveryNaN) {
       } else {
         ASSERT_TRUE(std::is_sorted(scalar.begin(), numbers_end)) << how;
       }
+      // -0.0 before +0.0 under <, after it under std::greater; under both,
+      // the NaNs with the sign bit clear first.
+      std::vector<bool> zero_signs;
+      for (auto it = scalar.begin(); it != numbers_end; ++it) {
+        if (*it == F{0}) zero_signs.push_back(std::signbit(*it));
+      }
+      ASSERT_TRUE(std::is_partitioned(zero_signs.begin(), zero_signs.end(),
+                                      [&](bool negative) { return negative != down; }))
+          << how << ": the zeros";
+      ASSERT_TRUE(
+          std::is_partitioned(numbers_end, scalar.end(), [](F x) { return !std::signbit(x); }))
+          << how << ": the NaNs";
       support::for_each_kernel_set([&](auto set) {
         using K = decltype(set);
         if (!K::supported()) return;

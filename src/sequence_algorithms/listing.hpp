@@ -59,8 +59,8 @@ inline std::int64_t line_width(int per_line) {
 }
 
 // Writes [begin, end) through `out << value`, one separator after each value.
-template <class It>
-void list_streamed(std::ostream& out, It begin, It end, std::int64_t width) {
+template <class It, class S>
+void list_streamed(std::ostream& out, It begin, S end, std::int64_t width) {
   std::int64_t left = width;
   for (; begin != end && out; ++begin) {
     out << *begin;
@@ -221,8 +221,8 @@ static_assert(round_room <= static_cast<std::ptrdiff_t>(stack_buffer_size));
 // one may need a line feed instead. Values are read straight from the
 // range, not staged in a local array, whose reloads would wait on the
 // stores of text before them.
-template <class It>
-void list_integers(std::ostream& out, It begin, It end, std::int64_t width) {
+template <class It, class S>
+void list_integers(std::ostream& out, It begin, S end, std::int64_t width) {
   using T = std::iter_value_t<It>;
   const digit_quads& digits = digit_quads::table();
   char buf[stack_buffer_size];
@@ -239,7 +239,7 @@ void list_integers(std::ostream& out, It begin, It end, std::int64_t width) {
     // Each value is taken apart before the text of the one before it is
     // stored, so that its table reads need not wait behind that store and
     // the values overlap instead of going through one at a time.
-    constexpr bool sized = std::sized_sentinel_for<It, It>;
+    constexpr bool sized = std::sized_sentinel_for<S, It>;
     if constexpr (sized) {
       if (end - begin < n) n = static_cast<std::ptrdiff_t>(end - begin);
     }
@@ -268,8 +268,9 @@ struct displaying_fn {
   // Writes [begin, end) to `out`, each value followed by one separator: a
   // line feed after every per_line-th value, a space otherwise; then a final
   // line feed and a flush. A per_line of 0 keeps every value on one line.
-  template <listable_iterator It>
-  void operator()(std::ostream& out, It begin, It end, int per_line) const {
+  // end may be a sentinel of begin's.
+  template <listable_iterator It, std::sentinel_for<It> S>
+  void operator()(std::ostream& out, It begin, S end, int per_line) const {
     const std::int64_t width = line_width(per_line);
     using T = std::iter_value_t<It>;
     if constexpr (decimal_integer<T>) {
@@ -286,19 +287,19 @@ struct displaying_fn {
   }
 
   // To standard output.
-  template <listable_iterator It>
-  void operator()(It begin, It end, int per_line) const {
+  template <listable_iterator It, std::sentinel_for<It> S>
+  void operator()(It begin, S end, int per_line) const {
     (*this)(std::cout, begin, end, per_line);
   }
 
   // A range, to `out` or to standard output.
   template <std::ranges::input_range R>
-  requires listable_iterator<std::ranges::iterator_t<R>> && std::ranges::common_range<R>
+  requires listable_iterator<std::ranges::iterator_t<R>>
   void operator()(std::ostream& out, R&& r, int per_line) const {
     (*this)(out, std::ranges::begin(r), std::ranges::end(r), per_line);
   }
   template <std::ranges::input_range R>
-  requires listable_iterator<std::ranges::iterator_t<R>> && std::ranges::common_range<R>
+  requires listable_iterator<std::ranges::iterator_t<R>>
   void operator()(R&& r, int per_line) const {
     (*this)(std::cout, std::ranges::begin(r), std::ranges::end(r), per_line);
   }

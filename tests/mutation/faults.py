@@ -346,6 +346,18 @@ FAULTS = [
         "caught_by": ["PivotChoice.NintherIsNearTheMedian"],
     },
     {
+        "name": "listing: a sentinel refused",
+        "edits": [(LISTING, "  template <listable_iterator It, std::sentinel_for<It> S>\n  void operator()(std::ostream& out, It begin, S end, int per_line) const {",
+                   "  template <listable_iterator It, std::same_as<It> S>\n  void operator()(std::ostream& out, It begin, S end, int per_line) const {")],
+        "caught_by": ["(the build)"],
+    },
+    {
+        "name": "header: an older standard stopped by no error of its own",
+        "edits": [(HEADER, '#error "sequence_algorithms needs C++20 or later: compile with -std=c++20 or /std:c++20"',
+                   "#include <version>")],
+        "caught_by": ["before_cxx20_names_the_standard"],
+    },
+    {
         "name": "header: the version's major part weighted 1000",
         "edits": [(HEADER, "(SEQUENCE_ALGORITHMS_VERSION_MAJOR * 10000 +", "(SEQUENCE_ALGORITHMS_VERSION_MAJOR * 1000 +")],
         "caught_by": ["(the build)"],
