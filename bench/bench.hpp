@@ -22,6 +22,7 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "patterns.hpp"
@@ -109,6 +110,10 @@ inline std::uint64_t bits(double x) {
 }
 inline std::uint64_t bits(const std::string& s) {
   return std::hash<std::string>{}(s);
+}
+template <class A, class B>
+std::uint64_t bits(const std::pair<A, B>& p) {
+  return mix(bits(p.first)) ^ bits(p.second);
 }
 
 // An order-independent digest of a range: equal for any two permutations of

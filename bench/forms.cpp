@@ -6,6 +6,7 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench.hpp"
@@ -16,7 +17,8 @@ namespace {
 const std::vector<std::size_t> all_form_sizes{1'000, 10'000, 1'000'000};
 
 // The forms people write: a plain lambda, the same lambda noexcept, a
-// lambda or a member projection on a 16-byte record, strings. Each form is
+// lambda or a member projection on a 16-byte record, pairs of integers
+// under their own `<`, strings. Each form is
 // run by isort and by its peers with the very same comparison.
 struct record16 {
   std::int64_t id;
@@ -43,6 +45,7 @@ enum class form {
   record_lambda,
   record_lambda_noexcept,
   record_projection,
+  int_pair,
   string_less
 };
 
@@ -58,6 +61,7 @@ constexpr form_info forms[] = {
     {form::record_lambda, "record16_lambda"},
     {form::record_lambda_noexcept, "record16_lambda_noexcept"},
     {form::record_projection, "record16_projection"},
+    {form::int_pair, "pair_int32"},
     {form::string_less, "string"},
 };
 
@@ -81,6 +85,20 @@ std::vector<std::vector<record16>> record_inputs(std::size_t n) {
     auto& out = inputs.emplace_back(in.size());
     for (std::size_t i = 0; i < in.size(); ++i) {
       out[i] = {static_cast<std::int64_t>(i), in[i], 1.0F};
+    }
+  }
+  return inputs;
+}
+
+// Pairs whose first member takes a thousand values, so that the second
+// decides among the many that share one.
+std::vector<std::vector<std::pair<std::int32_t, std::int32_t>>> pair_inputs(std::size_t n) {
+  std::vector<std::vector<std::pair<std::int32_t, std::int32_t>>> inputs;
+  for (const auto& in : make_inputs<std::int32_t>(pattern::shuffled, n)) {
+    auto& out = inputs.emplace_back(in.size());
+    for (std::size_t i = 0; i < in.size(); ++i) {
+      const auto u = static_cast<std::uint32_t>(in[i]);
+      out[i] = {static_cast<std::int32_t>(u % 1000), static_cast<std::int32_t>(mix(u))};
     }
   }
   return inputs;
@@ -129,6 +147,8 @@ void bm_form(benchmark::State& st, form f, int which, std::size_t n) {
             }
           },
           record_less_lambda);
+    case form::int_pair:
+      return form_case(st, pair_inputs(n), which, std::less<>{});
     case form::string_less:
       return form_case(st, string_inputs(n), which, std::less<>{});
   }

@@ -63,6 +63,7 @@ FORMS = [
     ("record16_lambda", "16-byte record, a lambda on `key`"),
     ("record16_lambda_noexcept", "16-byte record, the same lambda `noexcept`"),
     ("record16_projection", "16-byte record, `isort(v, {}, &rec::key)`"),
+    ("pair_int32", "`std::pair<int32_t, int32_t>`, its own `<`"),
     ("string", "`std::string`, 8-24 random letters"),
 ]
 

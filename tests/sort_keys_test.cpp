@@ -78,6 +78,73 @@ TYPED_TEST(KernelSets, SortAsTheScalarSetDoes) {
   });
 }
 
+// Pairs of integers under their own `<` (and `>`): the ones whose members
+// fit one integer twice a member's width are sorted as that integer by the
+// kernels, the others (padded, or wider than 32 bits a member) by the
+// scalar code; every kernel set, and constant evaluation, must give
+// std::sort's pairs, extremes of both members' types included.
+template <class P>
+class PairKeys : public testing::Test {};
+using pair_types =
+    testing::Types<std::pair<std::int32_t, std::int32_t>, std::pair<std::uint32_t, std::int32_t>,
+                   std::pair<std::int16_t, std::uint16_t>, std::pair<std::int8_t, std::int8_t>,
+                   std::pair<std::uint8_t, std::uint8_t>, std::pair<std::int8_t, std::int32_t>,
+                   std::pair<std::int64_t, std::uint64_t>>;
+TYPED_TEST_SUITE(PairKeys, pair_types);
+
+// Pairs made from keys, a few values for the first member so that the
+// second often decides, both spread over their types' whole ranges.
+template <class P>
+std::vector<P> pairs_of(const std::vector<int>& keys) {
+  using A = typename P::first_type;
+  using B = typename P::second_type;
+  std::vector<P> v;
+  v.reserve(keys.size());
+  for (int k : keys) {
+    const auto spread =
+        static_cast<std::uint64_t>(static_cast<std::int64_t>(k)) * 0x9E3779B97F4A7C15U;
+    v.emplace_back(static_cast<A>(k % 3 == 0 ? spread >> 61 : spread >> 7), static_cast<B>(spread));
+  }
+  return v;
+}
+
+constexpr bool pairs_sort_in_constant_evaluation() {
+  std::array<std::pair<std::int32_t, std::int32_t>, 40> v{};
+  for (int i = 0; i < 40; ++i)
+    v[static_cast<std::size_t>(i)] = {(i * 7) % 3 - 1, (i * 13) % 40 - 20};
+  sequence_algorithms::isort(v);
+  return std::is_sorted(v.begin(), v.end());
+}
+static_assert(pairs_sort_in_constant_evaluation());
+
+TYPED_TEST(PairKeys, SortedAsStdSortSortsThem) {
+  using P = TypeParam;
+  namespace sad = sequence_algorithms::detail;
+  std::mt19937 g(37);
+  support::for_each_kernel_set([&](auto set) {
+    using K = decltype(set);
+    if (!K::supported()) return;
+    for (const pattern p : patterns) {
+      for (int n : {0, 1, 2, insertion_limit, insertion_limit + 1, 300, 4099}) {
+        const auto v = pairs_of<P>(support::input(p, n, g));
+        const std::string what = std::string(K::name) + ", " + name(p) + " of " + std::to_string(n);
+        auto expected = v;
+        std::sort(expected.begin(), expected.end());
+        auto got = v;
+        sad::sort_with<K>(got);
+        ASSERT_EQ(got, expected) << what;
+        got = v;
+        sad::sort_with<K>(got, std::ranges::less{});
+        ASSERT_EQ(got, expected) << "std::ranges::less, " << what;
+        std::sort(expected.begin(), expected.end(), std::greater<>{});
+        got = v;
+        sad::sort_with<K>(got, std::greater<>{});
+        ASSERT_EQ(got, expected) << "std::greater, " << what;
+      }
+    }
+  });
+}
+
 // Floating-point keys under `<` and `>` are sorted by their bits mapped to
 // integers: the numbers in order, -0 before +0, every NaN after every
 // number. Each kernel set must give the scalar set's bits exactly, and those

@@ -256,7 +256,7 @@ constexpr void sort_all(It begin, It end, Ops& ops) {
 // Sorts the contiguous keys [a, a + n), n >= 2, of a form that kernel_form
 // admits, by kernel set K where it takes them: the integer keys that K
 // takes directly, the ones under `>` complemented, and floating-point keys
-// mapped to integers. Keys that K does not take are sorted by the scalar
+// and pairs of integers mapped to integers. Keys that K does not take are sorted by the scalar
 // operations.
 template <class K, class T, class Comp>
 void sort_keys(T* a, std::ptrdiff_t n, Comp comp) {
@@ -266,6 +266,14 @@ void sort_keys(T* a, std::ptrdiff_t n, Comp comp) {
     U* const keys = to_ordered_bits<down>(a, n);
     sort_keys<K>(keys, n, less{});
     from_ordered_bits<down>(keys, n);
+  } else if constexpr (integer_pair<T>) {
+    pair_bits<T>* const keys = to_pair_keys(a, n);
+    if constexpr (plain_greater<Comp, T>) {
+      sort_keys<K>(keys, n, std::greater<>{});
+    } else {
+      sort_keys<K>(keys, n, less{});
+    }
+    from_pair_keys<T>(keys, n);
   } else if constexpr (plain_greater<Comp, T> && K::template takes<T>) {
     complement(a, n);
     sort_keys<K>(a, n, less{});

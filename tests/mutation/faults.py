@@ -291,6 +291,20 @@ FAULTS = [
         "caught_by": ["InsertionMatchesTheScalarInsertion"],
     },
     {
+        "name": "sort: a pair's second member ordered by its bits, not as a signed number",
+        "edits": [(KEYS, "      (std::is_signed_v<typename P::second_type> ? U{1} << (half - 1) : U{0}));",
+                   "      U{0});")],
+        "caught_by": ["PairKeys.SortedAsStdSortSortsThem"],
+    },
+    {
+        "name": "sort: a pair's members taken in the order of its bytes",
+        "edits": [(KEYS, "  static constexpr U to(U bits) { return static_cast<U>(std::rotl(bits, half) ^ flip); }",
+                   "  static constexpr U to(U bits) { return static_cast<U>(bits ^ flip); }"),
+                  (KEYS, "  static constexpr U from(U key) { return std::rotr(static_cast<U>(key ^ flip), half); }",
+                   "  static constexpr U from(U key) { return static_cast<U>(key ^ flip); }")],
+        "caught_by": ["PairKeys.SortedAsStdSortSortsThem"],
+    },
+    {
         "name": "sort: negative NaNs mapped below every number",
         "edits": [(KEYS, "    U key = static_cast<U>(static_cast<U>(bits ^ (negative | sign)) - below_numbers);",
                    "    U key = static_cast<U>(bits ^ (negative | sign));"),
@@ -336,8 +350,8 @@ FAULTS = [
     },
     {
         "name": "sort: the kernels take every comparison of contiguous keys",
-        "edits": [(TRAITS, "    (vector_key<std::iter_value_t<It>> || float_key<std::iter_value_t<It>>) &&\n    std::same_as<Proj, std::identity> &&\n    (plain_less<Comp, std::iter_value_t<It>> || plain_greater<Comp, std::iter_value_t<It>>);",
-                   "    (vector_key<std::iter_value_t<It>> || float_key<std::iter_value_t<It>>) &&\n    std::same_as<Proj, std::identity>;")],
+        "edits": [(TRAITS, "     integer_pair<std::iter_value_t<It>>) &&\n    std::same_as<Proj, std::identity> &&\n    (plain_less<Comp, std::iter_value_t<It>> || plain_greater<Comp, std::iter_value_t<It>>);",
+                   "     integer_pair<std::iter_value_t<It>>) &&\n    std::same_as<Proj, std::identity>;")],
         "caught_by": ["CustomComparisons."],
     },
     {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: BSL-1.0
 // Keys mapped onto integers of the same order: integers under `>`
-// complemented, floating-point keys as their bits.
+// complemented, floating-point keys as their bits, pairs of integers as
+// one integer twice as wide.
 #ifndef SEQUENCE_ALGORITHMS_SORT_KEYS_HPP
 #define SEQUENCE_ALGORITHMS_SORT_KEYS_HPP
 
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <limits>
 #include <type_traits>
+#include <utility>
 
 namespace sequence_algorithms::detail {
 
@@ -102,6 +104,67 @@ template <bool down, class U>
 void from_ordered_bits(U* keys, std::ptrdiff_t n) {
   for (std::ptrdiff_t i = 0; i < n; ++i) keys[i] = ordered_bits<U>::template from<down>(keys[i]);
   std::memmove(keys, keys, static_cast<std::size_t>(n) * sizeof(U));
+}
+
+// A std::pair of two integers of one size, 1 to 4 bytes, with nothing
+// between or after them, on a machine that stores integers little-endian
+// (as every target of the vector code does): its bytes are one unsigned
+// integer of twice a member's width. Its copy constructor and destructor
+// are trivial (its assignment need not be), so memmove may begin a pair's
+// lifetime in bytes as it does an integer's.
+// clang-format off
+template <class T>
+inline constexpr bool integer_pair = false;
+template <class A, class B>
+inline constexpr bool integer_pair<std::pair<A, B>> =
+    std::integral<A> && std::integral<B> && !std::same_as<A, bool> && !std::same_as<B, bool> &&
+    sizeof(A) == sizeof(B) && sizeof(A) <= 4 && sizeof(std::pair<A, B>) == 2 * sizeof(A) &&
+    std::is_trivially_copy_constructible_v<std::pair<A, B>> &&
+    std::is_trivially_destructible_v<std::pair<A, B>> &&
+    std::endian::native == std::endian::little;
+// clang-format on
+
+// The unsigned integer as wide as such a pair.
+template <class P>
+using pair_bits =
+    std::conditional_t<sizeof(P) == 8, std::uint64_t,
+                       std::conditional_t<sizeof(P) == 4, std::uint32_t, std::uint16_t>>;
+
+// The order-preserving map of such a pair's bits onto its unsigned integer,
+// and back. `<` on pairs orders by the first member, then the second: so
+// the first member's bits go above the second's (the bytes hold them the
+// other way round), and a signed member's sign bit is flipped, which orders
+// it as an unsigned integer. Equal pairs have equal keys, and the map is a
+// bijection, so the sort by keys gives the pairs std::sort gives.
+template <class P>
+struct pair_order {
+  using U = pair_bits<P>;
+  static constexpr int half = 4 * static_cast<int>(sizeof(P));  // bits of one member
+  static constexpr U flip =
+      static_cast<U>((std::is_signed_v<typename P::first_type> ? U{1} << (2 * half - 1) : U{0}) |
+                     (std::is_signed_v<typename P::second_type> ? U{1} << (half - 1) : U{0}));
+  static constexpr U to(U bits) { return static_cast<U>(std::rotl(bits, half) ^ flip); }
+  static constexpr U from(U key) { return std::rotr(static_cast<U>(key ^ flip), half); }
+};
+
+// Replaces the pairs [a, a + n) by their keys under pair_order, in the same
+// storage, and returns the keys; as to_ordered_bits does for floats.
+template <class P>
+pair_bits<P>* to_pair_keys(P* a, std::ptrdiff_t n) {
+  using U = pair_bits<P>;
+  // Through void*: a pair's assignment is not trivial, and memmove assigns nothing.
+  void* const bytes = a;
+  auto* const keys =
+      static_cast<U*>(std::memmove(bytes, bytes, static_cast<std::size_t>(n) * sizeof(P)));
+  for (std::ptrdiff_t i = 0; i < n; ++i) keys[i] = pair_order<P>::to(keys[i]);
+  return keys;
+}
+
+// The inverse: the keys [keys, keys + n) back to the pairs they stand for.
+template <class P>
+void from_pair_keys(pair_bits<P>* keys, std::ptrdiff_t n) {
+  for (std::ptrdiff_t i = 0; i < n; ++i) keys[i] = pair_order<P>::from(keys[i]);
+  std::memmove(keys, keys, static_cast<std::size_t>(n) * sizeof(P));
 }
 
 }  // namespace sequence_algorithms::detail

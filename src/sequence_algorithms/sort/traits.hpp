@@ -113,13 +113,15 @@ inline constexpr bool plain_greater =
     std::same_as<Comp, std::ranges::greater>;
 
 // The forms isort hands to a kernel set as plain keys: contiguous integer
-// or floating-point keys, unprojected, under `<` or `>`.
+// or floating-point keys, or pairs of integers, unprojected, under `<` or
+// `>`.
 // clang-format off
 template <class It, class Comp, class Proj>
 concept kernel_form =
     std::contiguous_iterator<It> &&
     std::same_as<std::iter_reference_t<It>, std::iter_value_t<It>&> &&
-    (vector_key<std::iter_value_t<It>> || float_key<std::iter_value_t<It>>) &&
+    (vector_key<std::iter_value_t<It>> || float_key<std::iter_value_t<It>> ||
+     integer_pair<std::iter_value_t<It>>) &&
     std::same_as<Proj, std::identity> &&
     (plain_less<Comp, std::iter_value_t<It>> || plain_greater<Comp, std::iter_value_t<It>>);
 // clang-format on
