@@ -310,7 +310,8 @@ struct displaying_fn {
 // displaying(out, begin, end, per_line), displaying(begin, end, per_line),
 // displaying(out, range, per_line), displaying(range, per_line): the values,
 // per_line a line, to `out` or to standard output.
-inline constexpr detail::displaying_fn displaying{};
+struct displaying_fn : detail::displaying_fn {};  // the type a compiler's message names
+inline constexpr displaying_fn displaying{};
 
 }  // namespace sequence_algorithms
 

@@ -265,7 +265,8 @@ struct shuffling_fn {
 // shuffling(begin, end, g), shuffling(begin, end), shuffling(range, g),
 // shuffling(range): a uniformly random order, drawn from g or from the
 // calling thread's engine, process_rng(); returns the end.
-inline constexpr detail::shuffling_fn shuffling{};
+struct shuffling_fn : detail::shuffling_fn {};  // the type a compiler's message names
+inline constexpr shuffling_fn shuffling{};
 
 }  // namespace sequence_algorithms
 

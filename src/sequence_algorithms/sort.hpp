@@ -382,7 +382,9 @@ inline constexpr insert_sort_fn<K> insert_sort_with{};
 // under comp, by straight insertion: stable, one comparison per element on ascending input, and it
 // reads nothing outside the range. If a comparison throws, the range holds the elements it held
 // before, in some order. Returns the end iterator.
-inline constexpr detail::insert_sort_fn<detail::best_kernels> insert_sort{};
+// The type named in a compiler's message about a call of insert_sort.
+struct insert_sort_fn : detail::insert_sort_fn<detail::best_kernels> {};
+inline constexpr insert_sort_fn insert_sort{};
 
 // isort(begin, end, comp = {}, proj = {}), isort(range, comp, proj)
 //
@@ -396,7 +398,10 @@ inline constexpr detail::insert_sort_fn<detail::best_kernels> insert_sort{};
 // order, at run time and in constant evaluation alike: the numbers in order,
 // -0.0 before +0.0 (equal under `<`, so either order is sorted), and every
 // NaN after every number, whatever its sign.
-inline constexpr detail::isort_fn<detail::best_kernels> isort{};
+// The type named in a compiler's message about a call of isort: the
+// algorithm's, not the kernels'.
+struct isort_fn : detail::isort_fn<detail::best_kernels> {};
+inline constexpr isort_fn isort{};
 
 }  // namespace sequence_algorithms
 

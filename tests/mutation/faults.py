@@ -366,6 +366,11 @@ FAULTS = [
         "caught_by": ["(the build)"],
     },
     {
+        "name": "sort: the public object's type the kernels' template",
+        "edits": [(LOOP, "inline constexpr isort_fn isort{};", "inline constexpr detail::isort_fn<detail::best_kernels> isort{};")],
+        "caught_by": ["first_error_names_the_algorithm"],
+    },
+    {
         "name": "header: an older standard stopped by no error of its own",
         "edits": [(HEADER, '#error "sequence_algorithms needs C++20 or later: compile with -std=c++20 or /std:c++20"',
                    "#include <version>")],
