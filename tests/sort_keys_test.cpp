@@ -78,6 +78,45 @@ TYPED_TEST(KernelSets, SortAsTheScalarSetDoes) {
   });
 }
 
+// The same forms on elements the fast paths hold by their key or by
+// value: records by a member, and strings.
+TEST(CustomComparisons, NonConstReferencesOnRecordsAndStrings) {
+  using sort_tests::record16;
+  std::mt19937 g(23);
+  for (int n : {insertion_limit, 1000, 5000}) {
+    std::vector<record16> records(static_cast<std::size_t>(n));
+    std::vector<std::string> words(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) {
+      const auto k = static_cast<std::int32_t>(g() % 500);
+      records[static_cast<std::size_t>(i)] = {.id = i, .key = k, .weight = 0};
+      words[static_cast<std::size_t>(i)] = std::to_string(k);
+    }
+    const auto keys_of = [](const std::vector<record16>& v) {
+      std::vector<std::int32_t> k;
+      k.reserve(v.size());
+      for (const auto& r : v) k.push_back(r.key);
+      return k;
+    };
+    auto expected = keys_of(records);
+    std::sort(expected.begin(), expected.end());
+    auto r = records;
+    sequence_algorithms::isort(r, [](record16& a, record16& b) { return a.key < b.key; });
+    EXPECT_EQ(keys_of(r), expected) << "records by non-const reference, " << n;
+    r = records;
+    sequence_algorithms::isort(r, {}, [](record16& a) -> std::int32_t& { return a.key; });
+    EXPECT_EQ(keys_of(r), expected) << "records projected to a non-const reference, " << n;
+    r = records;
+    sequence_algorithms::isort(
+        r, [](std::int32_t& a, std::int32_t& b) { return a < b; }, &record16::key);
+    EXPECT_EQ(keys_of(r), expected) << "keys by non-const reference, " << n;
+    auto w = words;
+    auto sorted_words = words;
+    std::sort(sorted_words.begin(), sorted_words.end());
+    sequence_algorithms::isort(w, [](std::string& a, std::string& b) { return a < b; });
+    EXPECT_EQ(w, sorted_words) << "strings by non-const reference, " << n;
+  }
+}
+
 // Pairs of integers under their own `<` (and `>`): the ones whose members
 // fit one integer twice a member's width are sorted as that integer by the
 // kernels, the others (padded, or wider than 32 bits a member) by the
