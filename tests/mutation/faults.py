@@ -75,7 +75,8 @@ FAULTS = [
         "name": "sort: recursion into the longer part",
         "edits": [(LOOP, "    if (s - begin < end - rest) {\n      state.no_order = !sort_range(begin, s, ops, state);",
                    "    if (s - begin > end - rest) {\n      state.no_order = !sort_range(begin, s, ops, state);")],
-        "caught_by": ["Sorting.RecursionDepthStaysLogarithmic", "Sorting.LargePatternsOnASmallStack"],
+        "caught_by": ["SortDepth.FramesHalveTheRangeEachLevel", "Sorting.RecursionDepthStaysLogarithmic",
+                      "Sorting.LargePatternsOnASmallStack"],
     },
     {
         "name": "sort: no selected pivot after a bad split",
@@ -105,11 +106,6 @@ FAULTS = [
         "name": "sort: the block partition's cycle not closed",
         "edits": [(PARTITION, "    *(r - 1 - b[m - 1]) = std::move(held);", "    (void)held;")],
         "caught_by": ["Sorting.", "ElementTypes/"],
-    },
-    {
-        "name": "sort: recursion into the longer part",
-        "edits": [(LOOP, "    if (s - begin < end - rest) {", "    if (s - begin >= end - rest) {")],
-        "caught_by": ["SortDepth.FramesHalveTheRangeEachLevel"],
     },
     {
         "name": "sort: the equals gathered after a selected pivot not counted in its split",
