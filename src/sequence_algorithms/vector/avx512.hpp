@@ -155,6 +155,14 @@ SEQUENCE_ALGORITHMS_TARGET V lanes_up(V current, V previous, std::index_sequence
   return __builtin_shufflevector(previous, current, (sizeof...(I) - 1 + I)...);
 }
 
+#if defined(SEQUENCE_ALGORITHMS_AVX512_BY_SIMDE)
+// The lane numbers First, First + 1, ...: a register of indices.
+template <class E, int First, std::size_t... I>
+reg<E, 64> lanes_from(std::index_sequence<I...> /*lanes*/) {
+  return reg<E, 64>{static_cast<E>(First + static_cast<int>(I))...};
+}
+#endif
+
 // valignq and valignd: the lanes of (previous, current), numbered as in
 // lanes_up, from lane Shift on.
 template <int Shift, class E>
@@ -162,11 +170,8 @@ SEQUENCE_ALGORITHMS_TARGET reg<E, 64> align_lanes(reg<E, 64> current, reg<E, 64>
 #if defined(SEQUENCE_ALGORITHMS_AVX512_BY_SIMDE)
   // SIMDe has no valign; vpermt2d and vpermt2q with the indices from Shift
   // on make the same register.
-  const auto from_shift = []<std::size_t... I>(std::index_sequence<I...>) {
-    return reg<E, 64>{static_cast<E>(Shift + static_cast<int>(I))...};
-  };
-  const auto index =
-      __builtin_bit_cast(simde__m512i, from_shift(std::make_index_sequence<64 / sizeof(E)>()));
+  const auto index = __builtin_bit_cast(
+      simde__m512i, lanes_from<E, Shift>(std::make_index_sequence<64 / sizeof(E)>()));
   const auto c = __builtin_bit_cast(simde__m512i, current);
   const auto p = __builtin_bit_cast(simde__m512i, previous);
   if constexpr (sizeof(E) == 8) {
