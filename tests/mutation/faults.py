@@ -309,8 +309,8 @@ FAULTS = [
     },
     {
         "name": "sort: the default comparison's `<` not checked first",
-        "edits": [(CONCEPTS, "    (!std::same_as<Comp, less> || has_operator_less<std::indirect_result_t<Proj&, It>>) &&\n", "")],
-        "caught_by": ["missing_less_is_named"],
+        "edits": [(CONCEPTS, "    has_operator_less<detail::less_checked<Comp, std::indirect_result_t<Proj&, It>>> &&\n", "")],
+        "caught_by": ["mistake_missing_less_is_named"],
     },
     {
         "name": "sort: the kernels called in constant evaluation",

@@ -34,6 +34,25 @@ struct less {
   using is_transparent = void;
 };
 
+namespace detail {
+// What the default comparison's check looks at: the projected element under
+// `less`, and under any other comparison a type that has `<`, so that the
+// check holds. A type rather than a disjunction: for a failed disjunction
+// GCC reports only that no operand held, not which expression failed.
+struct has_less_anyway {
+  friend bool operator<(const has_less_anyway&, const has_less_anyway&);
+};
+template <class Comp, class T>
+using less_checked = std::conditional_t<std::same_as<Comp, less>, T, has_less_anyway>;
+}  // namespace detail
+
+// A comparison that the sort can call on two projected elements, in every
+// order and value category, as a strict weak order: std's concept under a
+// name that says what a failed check means.
+template <class Comp, class It, class Proj>
+concept comparison_takes_the_elements =
+    std::indirect_strict_weak_order<Comp, std::projected<It, Proj>>;
+
 // What the sorts ask of an iterator, a comparison and a projection: random
 // access, elements that can be moved and swapped (std::permutable, spelled
 // out for standard libraries that lack it), and a comparison of the
@@ -46,8 +65,8 @@ concept sortable_by =
     std::random_access_iterator<It> &&
     std::indirectly_movable_storable<It, It> &&
     std::indirectly_swappable<It, It> &&
-    (!std::same_as<Comp, less> || has_operator_less<std::indirect_result_t<Proj&, It>>) &&
-    std::indirect_strict_weak_order<Comp, std::projected<It, Proj>>;
+    has_operator_less<detail::less_checked<Comp, std::indirect_result_t<Proj&, It>>> &&
+    comparison_takes_the_elements<Comp, It, Proj>;
 // clang-format on
 
 }  // namespace sequence_algorithms

@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: BSL-1.0
 // Must not compile: a type without `<`, sorted by the default comparison.
-// The test that compiles it passes when the error names has_operator_less.
 #include <vector>
 
 #include "sequence_algorithms.hpp"

@@ -1,0 +1,15 @@
+// SPDX-License-Identifier: BSL-1.0
+// Must not compile: displaying elements that have no `<<`.
+#include <vector>
+
+#include "sequence_algorithms.hpp"
+
+struct point {
+  int x;
+  int y;
+};
+
+int main() {
+  std::vector<point> v(3);
+  sequence_algorithms::displaying(v, 16);
+}
