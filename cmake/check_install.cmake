@@ -1,7 +1,9 @@
 # SPDX-License-Identifier: BSL-1.0
 # Installs a build tree into PREFIX and checks what lands there: the program
 # (run once, through EMULATOR under a cross build), the manual page, the
-# CMake package, and the umbrella header with every header beside it.
+# CMake package, compiled mode's library, and the umbrella header with
+# every header beside it. Then installs the library's component alone, and
+# checks that it holds the library and not the program.
 #   cmake -DBUILD=dir -DSOURCE=dir -DPREFIX=dir -DBINDIR=.. -DINCLUDEDIR=..
 #         -DMANDIR=.. -DLIBDIR=.. [-DEMULATOR=command;args] -P check_install.cmake
 file(REMOVE_RECURSE ${PREFIX})
@@ -16,7 +18,10 @@ set(expected
   ${INCLUDEDIR}/sequence_algorithms.hpp
   ${LIBDIR}/cmake/shuffle_sort/shuffle_sortConfig.cmake
   ${LIBDIR}/cmake/shuffle_sort/shuffle_sortConfigVersion.cmake
-  ${LIBDIR}/cmake/shuffle_sort/shuffle_sortTargets.cmake)
+  ${LIBDIR}/cmake/shuffle_sort/shuffle_sortTargets.cmake
+  ${LIBDIR}/libsequence_algorithms.a
+  ${LIBDIR}/pkgconfig/shuffle_sort_compiled.pc
+  share/doc/shuffle-sort-dev/copyright)
 file(GLOB_RECURSE headers RELATIVE ${SOURCE}/src ${SOURCE}/src/sequence_algorithms/*.hpp)
 if(NOT headers)
   message(FATAL_ERROR "no headers under ${SOURCE}/src/sequence_algorithms")
@@ -43,3 +48,20 @@ execute_process(COMMAND ${EMULATOR} ${PREFIX}/${BINDIR}/shuffle_sort 3
 if(NOT status EQUAL 0 OR NOT out MATCHES "^Raw: \n1 2 3 \nShuffle: \n")
   message(SEND_ERROR "the installed program failed (${status}):\n${out}")
 endif()
+
+# The library alone: headers, packages and compiled mode's library, no program.
+set(library_prefix ${PREFIX}-library)
+file(REMOVE_RECURSE ${library_prefix})
+execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD} --prefix ${library_prefix} --component library
+  COMMAND_ERROR_IS_FATAL ANY)
+foreach(file ${INCLUDEDIR}/sequence_algorithms.hpp ${LIBDIR}/cmake/shuffle_sort/shuffle_sortConfig.cmake
+    ${LIBDIR}/libsequence_algorithms.a share/pkgconfig/shuffle_sort.pc)
+  if(NOT EXISTS ${library_prefix}/${file})
+    message(SEND_ERROR "not in the library's component: ${file}")
+  endif()
+endforeach()
+foreach(file ${BINDIR}/shuffle_sort ${MANDIR}/man1/shuffle_sort.1.gz)
+  if(EXISTS ${library_prefix}/${file})
+    message(SEND_ERROR "in the library's component: ${file}")
+  endif()
+endforeach()

@@ -253,6 +253,25 @@ constexpr void sort_all(It begin, It end, Ops& ops) {
              {.leftmost = true, .slow_progress = false, .from_runs = true, .no_order = false});
 }
 
+// Sorts the integer keys [a, a + n), n >= 2, under `<` by the best kernel
+// set: where every contiguous form of integer, floating-point and pair keys
+// ends, one instance per key type. In compiled mode the library holds
+// these instances and a user's file declares them only (see the end of
+// this file).
+// Unconstrained: GCC 12 mangles a constrained parameter in a call but not in
+// an explicit instantiation, and compiled mode would not link.
+template <class T>
+void sort_best_keys(T* a, std::ptrdiff_t n) {
+  if constexpr (best_kernels::takes<T>) {
+    prepare_kernels<best_kernels, T>();
+    sort_ops<best_kernels, projected_less<less, std::identity>> ops{};
+    sort_all(a, a + n, ops);
+  } else {
+    sort_ops<scalar_kernels, projected_less<less, std::identity>> ops{};
+    sort_all(a, a + n, ops);
+  }
+}
+
 // Sorts the contiguous keys [a, a + n), n >= 2, of a form that kernel_form
 // admits, by kernel set K where it takes them: the integer keys that K
 // takes directly, the ones under `>` complemented, and floating-point keys
@@ -278,6 +297,9 @@ void sort_keys(T* a, std::ptrdiff_t n, Comp comp) {
     complement(a, n);
     sort_keys<K>(a, n, less{});
     complement(a, n);
+  } else if constexpr (std::same_as<K, best_kernels> && plain_less<Comp, T>) {
+    // Every comparison plain_less admits orders integers as `<` does.
+    sort_best_keys(a, n);
   } else if constexpr (K::template takes<T>) {
     prepare_kernels<K, T>();
     sort_ops<K, projected_less<Comp, std::identity>> ops{{std::move(comp), {}}};
@@ -404,5 +426,37 @@ struct isort_fn : detail::isort_fn<detail::best_kernels> {};
 inline constexpr isort_fn isort{};
 
 }  // namespace sequence_algorithms
+
+// Compiled mode: a build that links the library (the CMake target
+// shuffle_sort::sequence_algorithms_compiled, or pkg-config's
+// shuffle_sort_compiled) defines SEQUENCE_ALGORITHMS_COMPILED, and the
+// sort of every integer key type, with its kernels, is compiled once, in
+// the library, instead of in every file that sorts. The library's own
+// source defines SEQUENCE_ALGORITHMS_INSTANTIATE as nothing, which makes
+// these declarations its definitions.
+#if defined(SEQUENCE_ALGORITHMS_COMPILED)
+#if !defined(SEQUENCE_ALGORITHMS_INSTANTIATE)
+#define SEQUENCE_ALGORITHMS_INSTANTIATE extern
+#endif
+#define SEQUENCE_ALGORITHMS_SORT_OF(T) \
+  SEQUENCE_ALGORITHMS_INSTANTIATE template void \
+      sequence_algorithms::detail::sort_best_keys<T>(T*, std::ptrdiff_t);
+SEQUENCE_ALGORITHMS_SORT_OF(signed char)
+SEQUENCE_ALGORITHMS_SORT_OF(unsigned char)
+SEQUENCE_ALGORITHMS_SORT_OF(char)
+SEQUENCE_ALGORITHMS_SORT_OF(short)
+SEQUENCE_ALGORITHMS_SORT_OF(unsigned short)
+SEQUENCE_ALGORITHMS_SORT_OF(int)
+SEQUENCE_ALGORITHMS_SORT_OF(unsigned int)
+SEQUENCE_ALGORITHMS_SORT_OF(long)
+SEQUENCE_ALGORITHMS_SORT_OF(unsigned long)
+SEQUENCE_ALGORITHMS_SORT_OF(long long)
+SEQUENCE_ALGORITHMS_SORT_OF(unsigned long long)
+SEQUENCE_ALGORITHMS_SORT_OF(wchar_t)
+SEQUENCE_ALGORITHMS_SORT_OF(char8_t)
+SEQUENCE_ALGORITHMS_SORT_OF(char16_t)
+SEQUENCE_ALGORITHMS_SORT_OF(char32_t)
+#undef SEQUENCE_ALGORITHMS_SORT_OF
+#endif
 
 #endif  // SEQUENCE_ALGORITHMS_SORT_HPP

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: BSL-1.0
-// Sorts, shuffles and lists a std::deque<long> with the installed header.
+// Sorts, shuffles and lists a std::deque<long> with the installed header,
+// and sorts a std::vector<int>.
 #include <sequence_algorithms.hpp>
 
 #include <algorithm>
@@ -7,6 +8,7 @@
 #include <iostream>
 #include <numeric>
 #include <random>
+#include <vector>
 
 int main() {
   namespace sa = sequence_algorithms;
@@ -17,5 +19,10 @@ int main() {
   sa::shuffling(d.begin(), d.end());
   sa::isort(d.begin(), d.end());
   sa::displaying(d.begin(), d.end(), 10);
-  return shuffled && std::is_sorted(d.begin(), d.end()) && d.front() == -50 ? 0 : 1;
+  // Contiguous integer keys: in compiled mode, the library's sort.
+  std::vector<int> v(d.begin(), d.end());
+  sa::shuffling(v);
+  sa::isort(v);
+  const bool sorted = std::is_sorted(v.begin(), v.end()) && std::is_sorted(d.begin(), d.end());
+  return shuffled && sorted && d.front() == -50 && v.front() == -50 ? 0 : 1;
 }
