@@ -4,7 +4,8 @@
 # file that calls the three algorithms once, against the same file written
 # with the standard library (<algorithm>, <random>, <iostream>), at -O2
 # under GCC and Clang, the best of RUNS compiles each; then the cost of
-# each header alone, to show where the time goes. Times are the compiler's
+# each header alone, to show where the time goes. Compiled mode is measured
+# beside header-only: the same file with SEQUENCE_ALGORITHMS_COMPILED. Times are the compiler's
 # CPU seconds (user and system), which a busy machine disturbs less than
 # the wall clock.
 #
@@ -56,12 +57,22 @@ best() {
   echo "$best"
 }
 
-echo "| compiler | the header, three calls (s) | the standard library's equivalent (s) | ratio |"
-echo "| --- | ---: | ---: | ---: |"
+# The same file in compiled mode: the header declares the sorts that the
+# library holds (the library's own compile is once per build, not per file).
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+echo "| compiler | header-only, three calls (s) | compiled mode (s) | the standard library's equivalent (s) | header-only ÷ standard | compiled mode ÷ standard |"
+echo "| --- | ---: | ---: | ---: | ---: | ---: |"
 for cxx in $compilers; do
   ours=$(best "$cxx" "$work/ours.cpp")
+  compiled=$(best "$cxx" "$work/ours.cpp" -DSEQUENCE_ALGORITHMS_COMPILED)
   standard=$(best "$cxx" "$work/standard.cpp")
-  echo "| $cxx $("$cxx" -dumpversion) | $ours | $standard | $(awk -v a="$ours" -v b="$standard" 'BEGIN { printf "%.2f", a / b }') |"
+  echo "| $cxx $("$cxx" -dumpversion) | $ours | $compiled | $standard | $(ratio "$ours" "$standard") | $(ratio "$compiled" "$standard") |"
+done
+echo
+echo "Compiled mode's library itself, compiled once (s):"
+echo
+for cxx in $compilers; do
+  echo "- $cxx: $(best "$cxx" src/sequence_algorithms.cpp)"
 done
 
 echo

@@ -4,7 +4,10 @@
 line style per build (the first solid, the next dashed).
 
     build/bench/bench/sequence_bench --benchmark_out=gcc.json --benchmark_out_format=json
-    python3 bench/plot.py docs/scaling.png "GCC + libstdc++=gcc.json" ["Clang + libc++=clang.json" ...]
+    python3 bench/plot.py docs/scaling.png "note" "GCC + libstdc++=gcc.json" ["Clang + libc++=clang.json" ...]
+
+The note (the commit, the date, the machine) is the figure's title. Each
+panel's legend stands below it, off the curves.
 """
 import collections
 import sys
@@ -34,8 +37,8 @@ def series(best):
     return out
 
 
-def main(target, builds):
-    fig, axes = plt.subplots(1, 3, figsize=(16, 5))
+def main(target, note, builds):
+    fig, axes = plt.subplots(1, 3, figsize=(16, 7))
     colors = {}
     for index, build in enumerate(builds):
         label, _, source = build.partition("=")
@@ -53,12 +56,13 @@ def main(target, builds):
         ax.set_ylabel("ns per element")
         ax.set_title(title)
         ax.grid(True, which="both", alpha=0.3)
-        ax.legend(fontsize=7)
+        ax.legend(fontsize=7, loc="upper center", bbox_to_anchor=(0.5, -0.14), ncol=2, frameon=False)
+    fig.suptitle(note, fontsize=9)
     fig.tight_layout()
-    fig.savefig(target, dpi=100)
+    fig.savefig(target, dpi=100, bbox_inches="tight")
 
 
 if __name__ == "__main__":
-    if len(sys.argv) < 3:
+    if len(sys.argv) < 4:
         sys.exit(__doc__)
-    main(sys.argv[1], sys.argv[2:])
+    main(sys.argv[1], sys.argv[2], sys.argv[3:])
