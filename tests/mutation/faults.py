@@ -22,6 +22,7 @@ HEADER = "src/sequence_algorithms.hpp"
 SHUFFLE = "src/sequence_algorithms/shuffle.hpp"
 LISTING = "src/sequence_algorithms/listing.hpp"
 MAIN = "src/main.cpp"
+COMPILED = "src/sequence_algorithms.cpp"
 
 FAULTS = [
     {
@@ -311,6 +312,11 @@ FAULTS = [
         "name": "sort: the default comparison's `<` not checked first",
         "edits": [(CONCEPTS, "    has_operator_less<detail::less_checked<Comp, std::indirect_result_t<Proj&, It>>> &&\n", "")],
         "caught_by": ["mistake_missing_less_is_named"],
+    },
+    {
+        "name": "sort: compiled mode's library declares the sorts and defines none",
+        "edits": [(COMPILED, "#define SEQUENCE_ALGORITHMS_INSTANTIATE\n", "")],
+        "caught_by": ["(the build)"],
     },
     {
         "name": "sort: the kernels called in constant evaluation",
