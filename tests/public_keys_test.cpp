@@ -22,10 +22,9 @@ using sort_inputs::pattern;
 
 template <class T>
 class PublicKeys : public testing::Test {};
-using public_key_types =
-    testing::Types<signed char, unsigned char, char, short, unsigned short, int, unsigned int, long,
-                   unsigned long, long long, unsigned long long, wchar_t, char8_t, char16_t,
-                   char32_t>;
+using public_key_types = testing::Types<signed char, unsigned char, char, short, unsigned short,
+                                        int, unsigned int, long, unsigned long, long long,
+                                        unsigned long long, wchar_t, char8_t, char16_t, char32_t>;
 TYPED_TEST_SUITE(PublicKeys, public_key_types);
 
 // Sizes on both sides of the insertion's limit and of the sampled pivot's,
@@ -33,7 +32,8 @@ TYPED_TEST_SUITE(PublicKeys, public_key_types);
 TYPED_TEST(PublicKeys, SortAsStdSort) {
   using T = TypeParam;
   std::mt19937 g(41);
-  for (const std::size_t n : {2, 31, 33, 200, 5000}) {
+  for (const std::size_t n :
+       {std::size_t{2}, std::size_t{31}, std::size_t{33}, std::size_t{200}, std::size_t{5000}}) {
     for (const pattern p : {pattern::shuffled, pattern::sixteen_distinct, pattern::swaps_1pct,
                             pattern::organ_pipe, pattern::extremes}) {
       const std::vector<T> input = sort_inputs::make_input<T>(p, n, g);

@@ -438,9 +438,12 @@ inline constexpr isort_fn isort{};
 #if !defined(SEQUENCE_ALGORITHMS_INSTANTIATE)
 #define SEQUENCE_ALGORITHMS_INSTANTIATE extern
 #endif
-#define SEQUENCE_ALGORITHMS_SORT_OF(T) \
-  SEQUENCE_ALGORITHMS_INSTANTIATE template void \
-      sequence_algorithms::detail::sort_best_keys<T>(T*, std::ptrdiff_t);
+// A type, which parentheses would not leave one.
+// NOLINTBEGIN(bugprone-macro-parentheses)
+#define SEQUENCE_ALGORITHMS_SORT_OF(T)                                                          \
+  SEQUENCE_ALGORITHMS_INSTANTIATE template void sequence_algorithms::detail::sort_best_keys<T>( \
+      T*, std::ptrdiff_t);
+// NOLINTEND(bugprone-macro-parentheses)
 SEQUENCE_ALGORITHMS_SORT_OF(signed char)
 SEQUENCE_ALGORITHMS_SORT_OF(unsigned char)
 SEQUENCE_ALGORITHMS_SORT_OF(char)
