@@ -50,12 +50,8 @@ install(FILES ${copyright} DESTINATION ${SHUFFLE_SORT_DOC_DIR} COMPONENT program
 install(FILES ${copyright} DESTINATION ${SHUFFLE_SORT_DEV_DOC_DIR} COMPONENT library)
 # Debian reads the changelog of a package of its own making in its own
 # format: this release's entry of CHANGELOG.md, one item a line.
-file(READ ${PROJECT_SOURCE_DIR}/CHANGELOG.md changes)
-if(NOT changes MATCHES "\n## ([0-9.]+) - ([0-9-]+)\n(.*)")
-  message(FATAL_ERROR "CHANGELOG.md has no release heading")
-endif()
-set(release_date ${CMAKE_MATCH_2})
-string(REGEX REPLACE "\n## .*" "" release_notes "${CMAKE_MATCH_3}")
+include(${CMAKE_CURRENT_LIST_DIR}/latest_release.cmake)
+latest_release(${PROJECT_SOURCE_DIR}/CHANGELOG.md release_version release_date release_notes)
 # A semicolon would split the list of items below: it is held as a code.
 string(REPLACE ";" "<semicolon>" release_notes "${release_notes}")
 string(REGEX MATCHALL "\n- [^\n]*(\n  [^\n]*)*" items "\n${release_notes}")
