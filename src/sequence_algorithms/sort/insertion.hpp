@@ -36,6 +36,37 @@ struct held_element {
   constexpr ~held_element() { *hole = std::move(value); }
 };
 
+// Moves *i, which is less than *(i - 1), left into its place in the sorted
+// [begin, i); returns where it went. Stable.
+template <class It, class Lt>
+constexpr It insert_one(It begin, It i, Lt& lt) {
+  It j = i;
+  if constexpr (nothrow_moves<It> && held_key<Lt, std::iter_value_t<It>>) {
+    // As below, with the held element's key projected once.
+    held_element<It> held(i, j);
+    auto not_above = goes_left_of<true>(lt, held.value);
+    do {
+      *j = std::ranges::iter_move(j - 1);
+      --j;
+    } while (j != begin && !not_above(*(j - 1)));
+  } else if constexpr (nothrow_moves<It>) {
+    // Each exchange of neighbours is one move while the element is in hand.
+    held_element<It> held(i, j);
+    do {
+      *j = std::ranges::iter_move(j - 1);
+      --j;
+    } while (j != begin && lt(held.value, *(j - 1)));
+  } else {
+    // A move that may throw cannot be undone from a destructor: exchange
+    // neighbours by swaps, as the plain algorithm does.
+    do {
+      std::ranges::iter_swap(j, j - 1);
+      --j;
+    } while (j != begin && lt(*j, *(j - 1)));
+  }
+  return j;
+}
+
 // Sorts [begin, end) by straight insertion, given [begin, first) sorted.
 // Returns false, and stops after the element in hand, once more than
 // `budget` elements have moved, if `with_budget`: the range is then sorted
@@ -46,36 +77,44 @@ constexpr bool insert_tail(It begin, It first, It end, Lt& lt, std::iter_differe
   D shifted = 0;
   for (It i = first; i != end; ++i) {
     if (!lt(*i, *(i - 1))) continue;
-    It j = i;
-    if constexpr (nothrow_moves<It> && held_key<Lt, std::iter_value_t<It>>) {
-      // As below, with the held element's key projected once.
-      held_element<It> held(i, j);
-      auto not_above = goes_left_of<true>(lt, held.value);
-      do {
-        *j = std::ranges::iter_move(j - 1);
-        --j;
-      } while (j != begin && !not_above(*(j - 1)));
-    } else if constexpr (nothrow_moves<It>) {
-      // Each exchange of neighbours is one move while the element is in hand.
-      held_element<It> held(i, j);
-      do {
-        *j = std::ranges::iter_move(j - 1);
-        --j;
-      } while (j != begin && lt(held.value, *(j - 1)));
-    } else {
-      // A move that may throw cannot be undone from a destructor: exchange
-      // neighbours by swaps, as the plain algorithm does.
-      do {
-        std::ranges::iter_swap(j, j - 1);
-        --j;
-      } while (j != begin && lt(*j, *(j - 1)));
-    }
+    const It j = insert_one(begin, i, lt);
     if constexpr (with_budget) {
       shifted += i - j;
       if (shifted > budget) return i + 1 == end;
     }
   }
   return true;
+}
+
+// Sorts [begin, end) by straight insertion, given [begin, first) sorted,
+// while the elements stand near their places. It stops at the first
+// element that belongs more than near_reach places back; after elements
+// in a row that each go back, where the one they passed belongs more than
+// near_reach places on; or once the elements moved exceed
+// near_moves for each element passed. Returns where it stopped: [begin,
+// stop) is sorted, and [stop, end) as it was. So data whose disorder is
+// local is sorted at a cost linear in it, and other data soon shows itself.
+template <class It, class Lt>
+constexpr It insert_near(It begin, It first, It end, Lt& lt) {
+  using D = std::iter_difference_t<It>;
+  D shifted = 0;
+  D streak = 0;  // elements in a row that went back
+  for (It i = first; i != end; ++i) {
+    if (!lt(*i, *(i - 1))) {
+      streak = 0;
+      continue;
+    }
+    // A few in a row: the greatest so far, which each of them passed, may
+    // belong far ahead.
+    if (++streak == near_streak && end - i > near_reach && lt(*(i + near_reach), *(i - 1))) {
+      return i;
+    }
+    if (streak > near_reach) return i;
+    if (i - begin > near_reach && lt(*i, *(i - (near_reach + 1)))) return i;
+    shifted += i - insert_one(begin, i, lt);
+    if (shifted > near_moves * (i - begin)) return i + 1;
+  }
+  return end;
 }
 
 // run_end's argument for a non-increasing run.

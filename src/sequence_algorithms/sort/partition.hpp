@@ -85,10 +85,13 @@ constexpr partitioned<std::iter_difference_t<It>> partition_two_cursor(It first,
 // without a branch, and then the misplaced pairs are exchanged along one
 // cycle through a hole. A comparison's result is never a branch, and no
 // element moves while a comparison runs, so a comparison that throws leaves
-// the range a permutation of itself. The moves must not throw. Returns how
-// many went left.
+// the range a permutation of itself. The moves must not throw. Only
+// misplaced pairs are exchanged, as by the two-cursor partition, so the
+// order within each side survives where nothing had to move. Returns how
+// many went left, and whether any element moved.
 template <class It, class Pred>
-constexpr std::iter_difference_t<It> partition_blocks(It first, It last, Pred goes_left) {
+constexpr partitioned<std::iter_difference_t<It>> partition_blocks(It first, It last,
+                                                                   Pred goes_left) {
   using D = std::iter_difference_t<It>;
   constexpr int block = partition_block;
   unsigned char misplaced_left[block];   // offsets from l of elements that go right
@@ -99,6 +102,7 @@ constexpr std::iter_difference_t<It> partition_blocks(It first, It last, Pred go
   int left_start = 0;
   int right_count = 0;
   int right_start = 0;
+  bool moved = false;
   const auto compare_left = [&](int size) {
     left_start = 0;
     for (int i = 0; i < size; ++i) {
@@ -119,6 +123,7 @@ constexpr std::iter_difference_t<It> partition_blocks(It first, It last, Pred go
   const auto exchange = [&] {
     const int m = std::min(left_count, right_count);
     if (m == 0) return;
+    moved = true;
     const unsigned char* a = misplaced_left + left_start;
     const unsigned char* b = misplaced_right + right_start;
     std::iter_value_t<It> held = std::ranges::iter_move(l + a[0]);
@@ -158,13 +163,22 @@ constexpr std::iter_difference_t<It> partition_blocks(It first, It last, Pred go
   It boundary = l + left_size;
   while (left_count > 0) {
     --left_count;
-    std::ranges::iter_swap(l + misplaced_left[left_start + left_count], --boundary);
+    const It from = l + misplaced_left[left_start + left_count];
+    if (from != --boundary) {
+      std::ranges::iter_swap(from, boundary);
+      moved = true;
+    }
   }
   while (right_count > 0) {
     --right_count;
-    std::ranges::iter_swap(r - 1 - misplaced_right[right_start + right_count], boundary++);
+    const It from = r - 1 - misplaced_right[right_start + right_count];
+    if (from != boundary) {
+      std::ranges::iter_swap(from, boundary);
+      moved = true;
+    }
+    ++boundary;
   }
-  return boundary - first;
+  return {.left = boundary - first, .moved = moved};
 }
 
 // Room for one T without constructing one: a trivially copyable element
@@ -269,7 +283,7 @@ constexpr std::ptrdiff_t partition_fulcrum(T* a, std::ptrdiff_t n, Pred goes_lef
 // Partitions [first, last) by `goes_left` with the partition that suits the
 // element type and the data; returns how many went left: they end in
 // [first, first + l), the others after them, and `moved`, false if the
-// range was already partitioned, which only the two-cursor partition can
+// range was already partitioned, which the block and two-cursor partitions
 // see. Trivially copied values of at most a word are copied through a hole
 // or both ways (fulcrum); for larger ones, whose copies cost more than the
 // offsets, and for other values whose moves cannot throw, blocks; the rest
@@ -288,7 +302,7 @@ constexpr partitioned<std::iter_difference_t<It>> choose_and_partition(It first,
       }
       return {.left = partition_branch_free(first, last, goes_left), .moved = true};
     } else if constexpr (nothrow_moves<It>) {
-      return {.left = partition_blocks(first, last, goes_left), .moved = true};
+      return partition_blocks(first, last, goes_left);
     }
   }
   return partition_two_cursor(first, last, goes_left);

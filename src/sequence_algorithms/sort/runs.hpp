@@ -35,12 +35,15 @@ template <class It, class Lt>
 constexpr It finish_presorted(It begin, It end, Lt& lt) {
   const auto n = end - begin;
   const auto few = n / unbalanced_ratio;
-  const It i = run_end(begin, end, lt);
-  if (i == end) return end;
-  if (i == begin + 1 && run_end(begin, end, lt, descending_run) == end) {
+  const It run = run_end(begin, end, lt);
+  if (run == end) return end;
+  if (run == begin + 1 && run_end(begin, end, lt, descending_run) == end) {
     std::ranges::reverse(begin, end);
     return end;
   }
+  // Disorder that is local: each element a few places from its own.
+  const It i = insert_near(begin, run, end, lt);
+  if (i == end) return end;
   // An ascending range with a few elements appended: inserting them costs
   // at most about n moves, what one more partition would cost anyway. If
   // they cost more, the run at begin is known to be one element at least.
@@ -55,23 +58,32 @@ constexpr It finish_presorted(It begin, It end, Lt& lt) {
   return insert_tail<true>(last, run_back, first, down, n) ? end : begin + 1;
 }
 
-// True when [begin, end) looks presorted: most of a sample of triples of
-// neighbours are monotone, so comparisons against any pivot come in runs
-// and the two-cursor partition's branches are predicted. On shuffled data
-// a third of the triples are monotone.
+// True when [begin, end) looks presorted, so that comparisons against any
+// pivot come in runs and the two-cursor partition's branches are
+// predicted: most of a sample of triples of neighbours are monotone (on
+// shuffled data a third are), or the triples' first elements, spread over
+// the range, ascend or descend but for one step, as where the disorder is
+// local to stretches shorter than the sample's stride.
 template <class It, class Lt>
 constexpr bool presorted(It begin, It end, Lt& lt) {
   if (end - begin < sample_limit) return false;
   const auto n = end - begin;
   const auto stride = (n - 2) / sample_triples;
   int monotone = 0;
+  int ascending = 0;
+  int descending = 0;
   for (int k = 0; k < sample_triples; ++k) {
     const It p = begin + stride * k;
     const bool up = !lt(p[1], p[0]);
     const bool down = !lt(p[0], p[1]);
     monotone += ((up && !lt(p[2], p[1])) || (down && !lt(p[1], p[2]))) ? 1 : 0;
+    if (k > 0) {
+      ascending += lt(p[-stride], p[0]) ? 1 : 0;
+      descending += lt(p[0], p[-stride]) ? 1 : 0;
+    }
   }
-  return monotone >= sample_monotone;
+  constexpr int steps = sample_triples - 1;
+  return monotone >= sample_monotone || ascending >= steps - 1 || descending >= steps - 1;
 }
 
 // How [first, last) is partitioned: by the two-cursor partition where the

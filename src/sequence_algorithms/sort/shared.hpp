@@ -75,6 +75,16 @@ static_assert(guaranteed_share<std::ptrdiff_t>(insertion_limit + 1) <=
 // move before it gives up: enough to finish a part with a few strays.
 inline constexpr std::ptrdiff_t partial_insertion_budget = 8;
 
+// Data that runs in order is first sorted by insertion while no element
+// belongs more than near_reach places back and the moves stay within
+// near_moves an element on average: where the disorder is that local,
+// insertion costs less than the partitions' levels would.
+inline constexpr std::ptrdiff_t near_reach = 32;
+inline constexpr std::ptrdiff_t near_moves = 8;
+// After this many elements in a row that each went back, the attempt checks
+// that the element they passed belongs within near_reach.
+inline constexpr std::ptrdiff_t near_streak = 4;
+
 }  // namespace sequence_algorithms::detail
 
 #endif  // SEQUENCE_ALGORITHMS_SORT_SHARED_HPP
