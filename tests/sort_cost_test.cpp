@@ -270,31 +270,47 @@ TEST_P(Sorting, NearlySortedCostsLinearTime) {
 // Sorted data with a few strays: neighbours exchanged here and there, or a
 // stretch reversed. The shape sample sees runs, so the two-cursor partition
 // keeps them; where a partition moves nothing, a bounded insertion finishes
-// each part. Both keep the cost a few comparisons an element, against
-// about log2 n for a sort that partitions every level.
+// each part. And sorted data whose disorder is local, every element a few
+// places from its own: insertion finishes it before any partition. Each
+// keeps the cost a few comparisons an element, against about log2 n for a
+// sort that partitions every level.
 TEST_P(Sorting, AFewStraysCostLinearTime) {
   namespace sad = sequence_algorithms::detail;
   const int n = 100'000;
   // Strays on each side of the middle, within the bounded insertion's budget.
   const int strays = static_cast<int>(sad::partial_insertion_budget) / 2;
+  std::mt19937 g(5);
+  const auto at = [](int i) { return static_cast<std::size_t>(i); };
   struct family {
     const char* name;
     double per_element;  // comparisons per element allowed
+    std::function<void(std::vector<only_less>&)> disturb;
   };
-  for (const family f : {family{"neighbours exchanged", 4.5}, family{"a stretch reversed", 7}}) {
+  const family families[] = {
+      {"neighbours exchanged", 4.5,
+       [&](std::vector<only_less>& v) {
+         for (int half = 0; half < 2; ++half) {
+           for (int k = 1; k <= strays; ++k) {
+             const int i = half * n / 2 + k * n / (2 * strays + 2);
+             std::swap(v[at(i)], v[at(i + 1)]);
+           }
+         }
+       }},
+      {"a stretch reversed", 7,
+       [&](std::vector<only_less>& v) { std::reverse(v.begin() + n / 3, v.begin() + 2 * n / 3); }},
+      {"every stretch of 8 shuffled", 6,
+       [&](std::vector<only_less>& v) {
+         for (int i = 0; i + 8 <= n; i += 8) std::shuffle(v.begin() + i, v.begin() + i + 8, g);
+       }},
+      {"every key a little off", 4,
+       [&](std::vector<only_less>& v) {
+         for (int i = 0; i < n; ++i) v[at(i)].key = 4 * i + static_cast<int>(g() % 12);
+       }},
+  };
+  for (const family& f : families) {
     std::vector<only_less> v(static_cast<std::size_t>(n));
-    for (int i = 0; i < n; ++i) v[static_cast<std::size_t>(i)] = {i, 0};
-    if (std::string(f.name) == "neighbours exchanged") {
-      for (int half = 0; half < 2; ++half) {
-        for (int k = 1; k <= strays; ++k) {
-          const int i = half * n / 2 + k * n / (2 * strays + 2);
-          const auto at = static_cast<std::size_t>(i);
-          std::swap(v[at], v[at + 1]);
-        }
-      }
-    } else {
-      std::reverse(v.begin() + n / 3, v.begin() + 2 * n / 3);
-    }
+    for (int i = 0; i < n; ++i) v[at(i)] = {i, 0};
+    f.disturb(v);
     only_less::comparisons = 0;
     isort(v.begin(), v.end());
     EXPECT_LT(static_cast<double>(only_less::comparisons), f.per_element * n) << f.name;

@@ -261,6 +261,11 @@ FAULTS = [
         "caught_by": ["Sorting.NearlySortedCostsLinearTime"],
     },
     {
+        "name": "sort: local disorder partitioned instead of inserted",
+        "edits": [(RUNS, "  const It i = insert_near(begin, run, end, lt);", "  const It i = run;")],
+        "caught_by": ["Sorting.AFewStraysCostLinearTime"],
+    },
+    {
         "name": "sort: the vector path taken for a comparison it does not implement",
         "edits": [(TRAITS, "std::same_as<Comp, std::ranges::less>;",
                    "std::same_as<Comp, std::ranges::less> || std::same_as<Comp, std::greater<>>;")],
