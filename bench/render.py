@@ -55,7 +55,12 @@ KEY_SORTS = ["isort", "std_sort", "pdqsort_branchless", "vqsort", "vqsort_avx2",
              "isort_avx2"]
 PATTERNS = ["shuffled", "sorted", "reverse", "all_equal", "organ_pipe", "sawtooth", "16_distinct",
             "sorted_1pct_swaps", "push_front", "push_middle", "rotated_half", "rotated_by_one",
-            "runs_of_1000"]
+            "runs_of_1000", "stretches_of_16_shuffled", "noisy", "near_1pct_swaps",
+            "random_1pct_tail", "1pct_stretch_shuffled", "random_1pct_replaced"]
+# The nearly sorted patterns, which are sorted under a lambda too.
+NEARLY_SORTED = ["sorted_1pct_swaps", "push_front", "push_middle", "rotated_half",
+                 "rotated_by_one", "stretches_of_16_shuffled", "noisy", "near_1pct_swaps",
+                 "random_1pct_tail", "1pct_stretch_shuffled", "random_1pct_replaced"]
 # (case name, label as the user writes it)
 FORMS = [
     ("int32_lambda", "int32, `[](int a, int b) { return a < b; }`"),
@@ -101,6 +106,13 @@ def ratio_tables(sizes):
             Row((f"`isort`, {p}", f"sort/isort/{t}/{p}"),
                 [(STD_SORT, f"sort/std_sort/{t}/{p}"), (PDQ, f"sort/pdqsort_branchless/{t}/{p}")],
                 PATTERN_SIZE, PATTERN_TO_FASTER) for p in PATTERNS]) for t in ("int32", "int64")],
+        *[(f"Sort, {t} nearly sorted under `[](auto a, auto b) {{ return a < b; }}`, against the "
+           "faster of `std::sort` and `pdqsort_branchless` given the same lambda", [
+            Row((f"`isort`, {p}", f"sort/isort_lambda/{t}/{p}"),
+                [(STD_SORT, f"sort/std_sort_lambda/{t}/{p}"),
+                 (PDQ, f"sort/pdqsort_branchless_lambda/{t}/{p}")],
+                PATTERN_SIZE, PATTERN_TO_FASTER) for p in NEARLY_SORTED])
+          for t in ("int32", "int64")],
         ("Sort, the forms people write, shuffled, against `pdqsort_branchless` and `std::sort` "
          "given the same comparison", [
              r for name, label in FORMS for n in ALL_FORM_SIZES for r in (

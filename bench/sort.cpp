@@ -37,7 +37,30 @@ constexpr pattern_case patterns[] = {
     {pattern::rotated_by_half, "rotated_half"},
     {pattern::rotated_by_one, "rotated_by_one"},
     {pattern::runs_of_1000, "runs_of_1000"},
+    {pattern::local_shuffle, "stretches_of_16_shuffled"},
+    {pattern::noisy, "noisy"},
+    {pattern::near_swaps, "near_1pct_swaps"},
+    {pattern::random_tail, "random_1pct_tail"},
+    {pattern::stretch_shuffled, "1pct_stretch_shuffled"},
+    {pattern::random_replaced, "random_1pct_replaced"},
 };
+
+// Data that is nearly sorted already, sorted under a lambda as well as `<`.
+constexpr pattern nearly_sorted[] = {
+    pattern::swaps_1pct,      pattern::push_front,
+    pattern::push_middle,     pattern::rotated_by_half,
+    pattern::rotated_by_one,  pattern::local_shuffle,
+    pattern::noisy,           pattern::near_swaps,
+    pattern::random_tail,     pattern::stretch_shuffled,
+    pattern::random_replaced,
+};
+
+const char* case_name_of(pattern p) {
+  for (const auto& c : patterns) {
+    if (c.p == p) return c.name;
+  }
+  return "";
+}
 
 constexpr std::size_t pattern_size = 1'000'000;
 const std::vector<std::size_t> form_sizes{10'000, 1'000'000};
@@ -124,6 +147,27 @@ void bm_sort_key(benchmark::State& st, std::size_t n) {
       [](keyed a, keyed b) { return a.key < b.key; });
 }
 
+// The sorts under a plain lambda, which no sort can see through: the
+// scalar path.
+template <class T>
+constexpr sorter<T> lambda_sorts[] = {
+    {"isort_lambda", [](T* b, T* e) { sa::isort(b, e, [](T x, T y) { return x < y; }); }},
+    {"std_sort_lambda", [](T* b, T* e) { std::sort(b, e, [](T x, T y) { return x < y; }); }},
+    {"pdqsort_branchless_lambda",
+     [](T* b, T* e) { boost::sort::pdqsort_branchless(b, e, [](T x, T y) { return x < y; }); }},
+};
+
+template <class T>
+void register_nearly_sorted_lambda(const char* type) {
+  for (const auto& s : lambda_sorts<T>) {
+    for (const pattern p : nearly_sorted) {
+      const std::string name = std::string("sort/") + s.name + "/" + type + "/" + case_name_of(p) +
+                               "/" + std::to_string(pattern_size);
+      timed_case(name, bm_sort<T>, s.run, p, pattern_size);
+    }
+  }
+}
+
 template <class T>
 void register_key_sorts(const char* type, const std::vector<std::size_t>& sizes) {
   for (const auto& s : key_sorts<T>) {
@@ -160,6 +204,8 @@ void register_sorts(const std::vector<std::size_t>& sizes) {
       timed_case(name, bm_sort<std::int64_t>, s.run, p.p, pattern_size);
     }
   }
+  register_nearly_sorted_lambda<std::int32_t>("int32");
+  register_nearly_sorted_lambda<std::int64_t>("int64");
   register_key_sorts<std::uint32_t>("uint32", key_type_sizes);
   register_key_sorts<std::uint64_t>("uint64", key_type_sizes);
   register_key_sorts<float>("float", key_type_sizes);

@@ -40,11 +40,19 @@ enum class pattern {
   rotated_by_half,          // ascending, rotated left by n / 2
   rotated_by_one,           // the largest key, then the others ascending
   runs_of_1000,             // random keys, sorted in runs of run_length
+  local_shuffle,            // ascending, then every stretch of local_stretch shuffled
+  noisy,                    // 4i plus a random 0 ... 11: each key a few places off
+  near_swaps,               // ascending, then n / 100 + 1 swaps at most near_distance apart
+  random_tail,              // ascending, then the last n / 100 + 1 keys random: rows appended
+  stretch_shuffled,         // ascending, then one stretch of n / 100 + 1 shuffled
+  random_replaced,          // ascending, then n / 100 + 1 keys at random places random
 };
 
 constexpr std::size_t sawtooth_period = 100;
 constexpr std::size_t teeth = 16;
 constexpr std::size_t run_length = 1000;
+constexpr std::size_t local_stretch = 16;
+constexpr std::size_t near_distance = 100;
 
 // How tests name the pattern in their messages.
 constexpr const char* name(pattern p) {
@@ -89,6 +97,18 @@ constexpr const char* name(pattern p) {
       return "rotated by one";
     case pattern::runs_of_1000:
       return "runs of 1000";
+    case pattern::local_shuffle:
+      return "stretches shuffled";
+    case pattern::noisy:
+      return "noisy";
+    case pattern::near_swaps:
+      return "near swaps";
+    case pattern::random_tail:
+      return "random tail";
+    case pattern::stretch_shuffled:
+      return "a stretch shuffled";
+    case pattern::random_replaced:
+      return "random replaced";
   }
   return "";
 }
@@ -104,6 +124,12 @@ constexpr bool drawn(pattern p) {
     case pattern::extremes:
     case pattern::swaps_1pct:
     case pattern::runs_of_1000:
+    case pattern::local_shuffle:
+    case pattern::noisy:
+    case pattern::near_swaps:
+    case pattern::random_tail:
+    case pattern::stretch_shuffled:
+    case pattern::random_replaced:
       return true;
     default:
       return false;
@@ -202,6 +228,41 @@ std::vector<T> make_input(pattern p, std::size_t n, G& g) {
         std::sort(v.begin() + static_cast<std::ptrdiff_t>(i),
                   v.begin() + static_cast<std::ptrdiff_t>(std::min(i + run_length, n)));
       }
+      break;
+    case pattern::local_shuffle:
+      ascending();
+      for (std::size_t i = 0; i + local_stretch <= n; i += local_stretch) {
+        std::shuffle(v.begin() + static_cast<std::ptrdiff_t>(i),
+                     v.begin() + static_cast<std::ptrdiff_t>(i + local_stretch), g);
+      }
+      break;
+    case pattern::noisy:
+      for (std::size_t i = 0; i < n; ++i) v[i] = key(4 * i + g() % 12);
+      break;
+    case pattern::near_swaps:
+      ascending();
+      for (std::size_t k = 0; k < n / 100 + 1 && n > 1; ++k) {
+        const std::size_t i = random_index();
+        const std::size_t j = std::min(n - 1, i + 1 + g() % near_distance);
+        std::swap(v[i], v[j]);
+      }
+      break;
+    case pattern::random_tail:
+      ascending();
+      for (std::size_t k = n - std::min(n, n / 100 + 1); k < n; ++k) v[k] = key(random_index());
+      break;
+    case pattern::stretch_shuffled: {
+      ascending();
+      const std::size_t length = std::min(n, n / 100 + 1);
+      const std::size_t at = n > length ? g() % (n - length) : 0;
+      std::shuffle(v.begin() + static_cast<std::ptrdiff_t>(at),
+                   v.begin() + static_cast<std::ptrdiff_t>(at + length), g);
+      break;
+    }
+    case pattern::random_replaced:
+      ascending();
+      for (std::size_t k = 0; k < n / 100 + 1 && n > 0; ++k)
+        v[random_index()] = key(random_index());
       break;
   }
   return v;

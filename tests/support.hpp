@@ -28,7 +28,10 @@ std::vector<T> sequence(std::size_t n, T first = 1) {
 
 using sort_inputs::pattern;
 
-// The patterns the sorts are tried on: every one that suits any key type.
+// The patterns the sorts are tried on: every one that suits any key type,
+// but of the benchmark's nearly sorted families only three, which take
+// each way out of the insertion of local disorder: to the end, at a key
+// that belongs far back, and at one that belongs far on.
 inline constexpr pattern patterns[] = {pattern::shuffled,        pattern::ascending,
                                        pattern::descending,      pattern::equal,
                                        pattern::organ_pipe,      pattern::sawtooth,
@@ -37,7 +40,8 @@ inline constexpr pattern patterns[] = {pattern::shuffled,        pattern::ascend
                                        pattern::one_out,         pattern::swaps_1pct,
                                        pattern::push_front,      pattern::push_middle,
                                        pattern::rotated_by_half, pattern::rotated_by_one,
-                                       pattern::runs_of_1000};
+                                       pattern::runs_of_1000,    pattern::local_shuffle,
+                                       pattern::near_swaps,      pattern::random_replaced};
 
 // n int keys in pattern p; random ones come from g.
 inline std::vector<int> input(pattern p, int n, std::mt19937& g) {
