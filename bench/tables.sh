@@ -159,6 +159,26 @@ lines = [f"{made}, both builds Release. Below 1, ours is faster; N = 10^6 unless
          "| case | GCC 12 + libstdc++ | Clang 19 + libc++ 19 |", "| --- | ---: | ---: |"]
 for label, ours, peer in rows:
     lines.append(f"| {label} | {ratio('gcc', ours, peer)} | {ratio('libcxx', ours, peer)} |")
+from render import NEARLY_SORTED  # noqa: E402
+
+
+def nearly_sorted(key, ty, lam):
+    """The least and the greatest ratio, over the nearly sorted families, of
+    isort to the faster of std::sort and pdqsort_branchless."""
+    r, suffix, found = results[key], "_lambda" if lam else "", []
+    for p in NEARLY_SORTED:
+        times = [r.time(f"sort/{s}{suffix}/{ty}/{p}/1000000")
+                 for s in ("isort", "std_sort", "pdqsort_branchless")]
+        if all(isinstance(t, float) for t in times):
+            found.append(times[0] / min(times[1:]))
+    return f"{min(found):.2f} to {max(found):.2f}" if found else "not run"
+
+
+for ty in ("int32", "int64"):
+    for lam, form in ((False, "`<`"), (True, "a lambda")):
+        lines.append(f"| `isort` / the faster of `std::sort` and `pdqsort_branchless`, "
+                     f"{len(NEARLY_SORTED)} nearly sorted {ty} families, {form} | "
+                     f"{nearly_sorted('gcc', ty, lam)} | {nearly_sorted('libcxx', ty, lam)} |")
 (g, runs, count), (c, _, _) = compare_ratio["gcc"], compare_ratio["libcxx"]
 lines.append(f"| `shuffle_sort {count}` / `seq`, `shuf`, `sort -n`, mean of {runs} | {g} | {c} |")
 replace(readme, "summary", "\n".join(lines))
