@@ -330,7 +330,8 @@ FAULTS = [
     },
     {
         "name": "sort: data in runs never seen as such",
-        "edits": [(RUNS, "  return monotone >= sample_monotone;", "  return monotone < 0;")],
+        "edits": [(RUNS, "  return monotone >= sample_monotone || ascending >= steps - 1 || descending >= steps - 1;",
+                   "  return monotone < 0 && ascending + descending < steps;")],
         "caught_by": ["Sorting.AFewStraysCostLinearTime"],
     },
     {
