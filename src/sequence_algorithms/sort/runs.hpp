@@ -26,11 +26,12 @@ struct flipped {
 };
 
 // Returns end, with [begin, end) sorted, if the range was non-decreasing or
-// non-increasing, or non-decreasing but for a short tail or a short head
-// (a range rotated by a little), which insertion puts in place within a
-// budget of moves linear in the range. Otherwise returns the end of the
-// non-decreasing run at begin, with the range a permutation of itself. On
-// shuffled data it gives up after a few comparisons.
+// non-increasing, non-decreasing but for local disorder, or non-decreasing
+// but for a short tail or a short head (a range rotated by a little), which
+// insertion puts in place within a budget of moves linear in the range.
+// Otherwise returns the end of the non-decreasing run at begin, with the
+// range a permutation of itself. On shuffled data it gives up after a few
+// comparisons.
 template <class It, class Lt>
 constexpr It finish_presorted(It begin, It end, Lt& lt) {
   const auto n = end - begin;
