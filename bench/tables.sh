@@ -86,7 +86,7 @@ day=$(date -u +%Y-%m-%d)
 import json, pathlib, re, sys
 
 sys.path.insert(0, "bench")
-from render import Results  # noqa: E402
+from render import NEARLY_SORTED, Results  # noqa: E402
 
 target, readme, out, cpu, sets, load, day, commit, command = sys.argv[1:]
 made = (f"Written by `{command}` at commit {commit} on {day}, on {cpu} "
@@ -159,7 +159,6 @@ lines = [f"{made}, both builds Release. Below 1, ours is faster; N = 10^6 unless
          "| case | GCC 12 + libstdc++ | Clang 19 + libc++ 19 |", "| --- | ---: | ---: |"]
 for label, ours, peer in rows:
     lines.append(f"| {label} | {ratio('gcc', ours, peer)} | {ratio('libcxx', ours, peer)} |")
-from render import NEARLY_SORTED  # noqa: E402
 
 
 def nearly_sorted(key, ty, lam):

@@ -90,8 +90,9 @@ constexpr bool insert_tail(It begin, It first, It end, Lt& lt, std::iter_differe
 // while the elements stand near their places. It stops at the first
 // element that belongs more than near_reach places back; after elements
 // in a row that each go back, where the one they passed belongs more than
-// near_reach places on; or once the elements moved exceed
-// near_moves for each element passed. Returns where it stopped: [begin,
+// near_reach places on, or where more than near_reach of them went back
+// in a row (near the end, where it cannot look that far on); or once the
+// elements moved exceed near_moves for each element passed. Returns where it stopped: [begin,
 // stop) is sorted, and [stop, end) as it was. So data whose disorder is
 // local is sorted at a cost linear in it, and other data soon shows itself.
 template <class It, class Lt>
