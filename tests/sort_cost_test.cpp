@@ -318,6 +318,29 @@ TEST_P(Sorting, AFewStraysCostLinearTime) {
   }
 }
 
+// A sorted range with random elements appended, or put before it: the
+// short tail or head belongs all over the run, so inserting it would cost
+// far more than the budget of moves, and the sort looks up where a few of
+// its elements go before it tries. Trying and giving up at every level of
+// the partitions cost half as many comparisons again as the whole sort.
+TEST_P(Sorting, RandomRowsAppendedAreNotInserted) {
+  const int n = 100'000;
+  const int rows = n / 1000;
+  std::mt19937 g(9);
+  const auto at = [](int i) { return static_cast<std::size_t>(i); };
+  for (const bool at_end : {true, false}) {
+    std::vector<only_less> v(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) v[at(i)] = {i, 0};
+    const int first = at_end ? n - rows : 0;
+    for (int i = first; i < first + rows; ++i) v[at(i)].key = static_cast<int>(g() % n);
+    only_less::comparisons = 0;
+    isort(v.begin(), v.end());
+    const double per_n_log_n = static_cast<double>(only_less::comparisons) / (n * std::log2(n));
+    EXPECT_LT(per_n_log_n, 2.0) << (at_end ? "appended" : "put before");
+    EXPECT_TRUE(std::is_sorted(v.begin(), v.end()));
+  }
+}
+
 // Shuffled distinct keys take about n log2 n comparisons, the least any
 // comparison sort needs, and a little more: the pivot of a large range is
 // the median of a sample, near the true median, from sampled_pivot_limit on.

@@ -257,8 +257,13 @@ FAULTS = [
     },
     {
         "name": "sort: a sorted range with a short unsorted tail is partitioned",
-        "edits": [(RUNS, "  if (end - i <= few) return insert_tail<true>(begin, i, end, lt, n) ? end : begin + 1;", "")],
+        "edits": [(RUNS, "    if (!tail_fits(begin, i, end, lt, n)) return i;", "    return i;")],
         "caught_by": ["Sorting.NearlySortedCostsLinearTime"],
+    },
+    {
+        "name": "sort: a short tail inserted without looking up where it goes",
+        "edits": [(RUNS, "  if (t == 0) return true;", "  if (t >= 0) return true;")],
+        "caught_by": ["Sorting.RandomRowsAppendedAreNotInserted"],
     },
     {
         "name": "sort: local disorder partitioned instead of inserted",

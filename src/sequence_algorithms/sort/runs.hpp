@@ -25,6 +25,38 @@ struct flipped {
   }
 };
 
+// Whether inserting [i, end) into the sorted [begin, i) looks as if it fits
+// `budget` moves: the places of a few elements spread over [i, end), found
+// by binary search in [begin, i), tell how far the elements go on average.
+// An estimate, and the insertion keeps its budget; but where the elements
+// belong far back, as random rows appended to a sorted table do, a few
+// comparisons save the budget's worth of moves that would be spent before
+// the insertion gives up, at every level of the sort that tries it.
+template <class It, class Lt>
+constexpr bool tail_fits(It begin, It i, It end, Lt& lt, std::iter_difference_t<It> budget) {
+  using D = std::iter_difference_t<It>;
+  const D t = end - i;
+  if (t == 0) return true;
+  const D probes = std::min(t, D{tail_probes});
+  D far = 0;  // places the probes go back, in all
+  for (D k = 0; k < probes; ++k) {
+    const It x = i + k * (t / probes);
+    // The first element of [begin, i) greater than *x.
+    D lo = 0;
+    D hi = i - begin;
+    while (lo < hi) {
+      const D mid = lo + (hi - lo) / 2;
+      if (lt(*x, begin[mid])) {
+        hi = mid;
+      } else {
+        lo = mid + 1;
+      }
+    }
+    far += (i - begin) - lo;
+  }
+  return far / probes <= budget / t;
+}
+
 // Returns end, with [begin, end) sorted, if the range was non-decreasing or
 // non-increasing, non-decreasing but for local disorder, or non-decreasing
 // but for a short tail or a short head (a range rotated by a little), which
@@ -48,14 +80,17 @@ constexpr It finish_presorted(It begin, It end, Lt& lt) {
   // An ascending range with a few elements appended: inserting them costs
   // at most about n moves, what one more partition would cost anyway. If
   // they cost more, the run at begin is known to be one element at least.
-  if (end - i <= few) return insert_tail<true>(begin, i, end, lt, n) ? end : begin + 1;
+  if (end - i <= few) {
+    if (!tail_fits(begin, i, end, lt, n)) return i;
+    return insert_tail<true>(begin, i, end, lt, n) ? end : begin + 1;
+  }
   // A few elements before an ascending run that reaches the end: the same
   // insertion, on the range read backwards under the flipped comparison.
   const std::reverse_iterator<It> last(end);
   const std::reverse_iterator<It> first(begin);
   const flipped<Lt> down{lt};
   const auto run_back = run_end(last, first, down);
-  if (run_back.base() - begin > few) return i;
+  if (run_back.base() - begin > few || !tail_fits(last, run_back, first, down, n)) return i;
   return insert_tail<true>(last, run_back, first, down, n) ? end : begin + 1;
 }
 

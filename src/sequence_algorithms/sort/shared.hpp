@@ -75,6 +75,10 @@ static_assert(guaranteed_share<std::ptrdiff_t>(insertion_limit + 1) <=
 // move before it gives up: enough to finish a part with a few strays.
 inline constexpr std::ptrdiff_t partial_insertion_budget = 8;
 
+// Elements of a short tail whose places are looked up before the tail is
+// inserted into the run before it (see tail_fits).
+inline constexpr int tail_probes = 8;
+
 // Data that runs in order is first sorted by insertion while no element
 // belongs more than near_reach places back and the moves stay within
 // near_moves an element on average: where the disorder is that local,
