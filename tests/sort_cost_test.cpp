@@ -318,26 +318,45 @@ TEST_P(Sorting, AFewStraysCostLinearTime) {
   }
 }
 
-// A sorted range with random elements appended, or put before it: the
-// short tail or head belongs all over the run, so inserting it would cost
-// far more than the budget of moves, and the sort looks up where a few of
-// its elements go before it tries. Trying and giving up at every level of
-// the partitions cost half as many comparisons again as the whole sort.
-TEST_P(Sorting, RandomRowsAppendedAreNotInserted) {
+// Sorted data with strays that belong far from where they stand: random
+// elements appended, or put before the run, and pairs exchanged across the
+// range. A short tail or head of such elements would cost far more than
+// the budget of moves to insert, and the sort looks up where a few of them
+// go before it tries: trying and giving up at every level of the
+// partitions cost half as many comparisons again as the whole sort. And
+// the short parts that a partition of such data cuts, where it moved few
+// elements, keep their runs: partitioned as shuffled data, their runs
+// would be scattered, and every leaf would cost a whole insertion.
+TEST_P(Sorting, SortedRangesWithFarStrays) {
   const int n = 100'000;
   const int rows = n / 1000;
   std::mt19937 g(9);
   const auto at = [](int i) { return static_cast<std::size_t>(i); };
-  for (const bool at_end : {true, false}) {
+  const auto random_rows = [&](std::vector<only_less>& v, int first) {
+    for (int i = first; i < first + rows; ++i) v[at(i)].key = static_cast<int>(g() % n);
+  };
+  struct family {
+    const char* name;
+    double per_n_log_n;  // comparisons allowed, per n log2 n
+    std::function<void(std::vector<only_less>&)> disturb;
+  };
+  const family families[] = {
+      {"random rows appended", 2.0, [&](std::vector<only_less>& v) { random_rows(v, n - rows); }},
+      {"random rows put before", 2.0, [&](std::vector<only_less>& v) { random_rows(v, 0); }},
+      {"1% exchanged in pairs", 0.8,
+       [&](std::vector<only_less>& v) {
+         for (int k = 0; k < n / 200; ++k) std::swap(v[g() % at(n)], v[g() % at(n)]);
+       }},
+  };
+  for (const family& f : families) {
     std::vector<only_less> v(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i) v[at(i)] = {i, 0};
-    const int first = at_end ? n - rows : 0;
-    for (int i = first; i < first + rows; ++i) v[at(i)].key = static_cast<int>(g() % n);
+    f.disturb(v);
     only_less::comparisons = 0;
     isort(v.begin(), v.end());
     const double per_n_log_n = static_cast<double>(only_less::comparisons) / (n * std::log2(n));
-    EXPECT_LT(per_n_log_n, 2.0) << (at_end ? "appended" : "put before");
-    EXPECT_TRUE(std::is_sorted(v.begin(), v.end()));
+    EXPECT_LT(per_n_log_n, f.per_n_log_n) << f.name;
+    EXPECT_TRUE(std::is_sorted(v.begin(), v.end())) << f.name;
   }
 }
 
@@ -432,9 +451,12 @@ std::uintptr_t stack_per_level(Comp comp) {
       }
     }
     return stack_used_by([&] {
-      detail::sort_range(
-          v.begin(), v.end(), ops,
-          {.leftmost = true, .slow_progress = false, .from_runs = false, .no_order = false});
+      detail::sort_range(v.begin(), v.end(), ops,
+                         {.leftmost = true,
+                          .slow_progress = false,
+                          .from_runs = false,
+                          .runs_kept = false,
+                          .no_order = false});
     });
   };
   const std::uintptr_t one_frame = used_on(limit);

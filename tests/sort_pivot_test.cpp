@@ -204,9 +204,12 @@ TEST(RangeBounds, NothingOutsideTheRangeIsCompared) {
     low = &*first;
     high = low + n;
     outside = false;
-    sad::sort_range(
-        first, first + n, ops,
-        {.leftmost = false, .slow_progress = false, .from_runs = true, .no_order = false});
+    sad::sort_range(first, first + n, ops,
+                    {.leftmost = false,
+                     .slow_progress = false,
+                     .from_runs = true,
+                     .runs_kept = false,
+                     .no_order = false});
     EXPECT_FALSE(outside) << "a leaf of " << n << " from data in runs";
   }
   for (std::ptrdiff_t n : {1, 2, 5}) {

@@ -111,7 +111,7 @@ void expect_partitions(const std::vector<T>& keys, T pivot, bool equal_left,
                       [&](T k) { return equal_left ? !(pivot < k) : k < pivot; });
   for (bool runs : {false, true}) {
     std::ptrdiff_t l = -1;
-    bool moved = false;
+    std::ptrdiff_t moved = 0;
     const auto result = run_guarded(keys, [&](T* a, std::ptrdiff_t n) {
       const auto partition = [&]<bool equal>() {
         if (!runs) return K::template partition<equal>(a, n, pivot);
@@ -128,9 +128,12 @@ void expect_partitions(const std::vector<T>& keys, T pivot, bool equal_left,
     const auto split = result.begin() + l;
     ASSERT_EQ(sorted(std::vector<T>(result.begin(), split)), sorted(left)) << how << ", left";
     ASSERT_EQ(sorted(std::vector<T>(split, result.end())), sorted(right)) << how << ", right";
-    // The partition for runs moves nothing that is on its side already.
+    // The partition for runs moves nothing that is on its side already,
+    // and counts what it moves.
     if (runs) {
-      ASSERT_EQ(moved, result != keys) << how;
+      std::ptrdiff_t changed = 0;
+      for (std::size_t i = 0; i < keys.size(); ++i) changed += result[i] != keys[i] ? 1 : 0;
+      ASSERT_EQ(moved, changed) << how;
     }
   }
 }

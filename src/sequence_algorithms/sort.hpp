@@ -44,6 +44,7 @@ struct range_state {
   bool leftmost;       // else *(begin - 1) is a pivot no element is less than
   bool slow_progress;  // the step before shrank its range by less than the guaranteed share
   bool from_runs;      // the range came from data that ran in order
+  bool runs_kept;      // ... by a partition that moved few of its elements
   bool no_order;       // the comparison was seen not to be a strict weak order
 };
 
@@ -89,9 +90,12 @@ constexpr bool choose_pivot_by_sample(It begin, It end, Ops& ops) {
   const D size = (D{1} << half_width) - 1;
   const D stride = n / size;
   for (D k = 1; k < size; ++k) std::ranges::iter_swap(begin + k, begin + k * stride);
-  const bool ordered =
-      sort_range(begin, begin + size, ops,
-                 {.leftmost = true, .slow_progress = false, .from_runs = false, .no_order = false});
+  const bool ordered = sort_range(begin, begin + size, ops,
+                                  {.leftmost = true,
+                                   .slow_progress = false,
+                                   .from_runs = false,
+                                   .runs_kept = false,
+                                   .no_order = false});
   std::ranges::iter_swap(begin, begin + size / 2);
   return ordered;
 }
@@ -133,8 +137,11 @@ template <class It, class Ops>
     if (run == end)
       return {.next = next_step::done, .shape = data_shape::in_runs, .selected = false};
   }
-  const data_shape shape =
-      state.from_runs && presorted(begin, end, ops) ? data_shape::in_runs : data_shape::shuffled;
+  // A range too short for the sample keeps the runs of the range it came
+  // from where the partition that cut it kept them.
+  const bool in_runs =
+      state.from_runs && (n < sample_limit ? state.runs_kept : presorted(begin, end, ops));
+  const data_shape shape = in_runs ? data_shape::in_runs : data_shape::shuffled;
   if (shape == data_shape::shuffled && n >= sampled_pivot_limit) {
     if (!choose_pivot_by_sample(begin, end, ops)) {
       return {.next = next_step::no_order, .shape = shape, .selected = false};
@@ -222,6 +229,7 @@ constexpr bool sort_range(It begin, It end, Ops& ops, range_state state) {
     }
     // [begin, s) < *s, [s, rest) equal to it, [rest, end) not less.
     state.slow_progress = std::max(s - begin, end - rest) > n - guaranteed_share(n);
+    state.runs_kept = moved <= n / kept_runs_ratio;
     // Nothing moved: the parts may be sorted already, or nearly so.
     if (!moved && !state.slow_progress && insert_nearly_sorted(begin, s, ops) &&
         insert_nearly_sorted(rest, end, ops)) {
@@ -235,6 +243,7 @@ constexpr bool sort_range(It begin, It end, Ops& ops, range_state state) {
       const range_state right{.leftmost = false,
                               .slow_progress = state.slow_progress,
                               .from_runs = state.from_runs,
+                              .runs_kept = state.runs_kept,
                               .no_order = false};
       state.no_order = !sort_range(rest, end, ops, right);
       end = s;
@@ -250,7 +259,11 @@ constexpr void sort_all(It begin, It end, Ops& ops) {
     return;
   }
   sort_range(begin, end, ops,
-             {.leftmost = true, .slow_progress = false, .from_runs = true, .no_order = false});
+             {.leftmost = true,
+              .slow_progress = false,
+              .from_runs = true,
+              .runs_kept = false,
+              .no_order = false});
 }
 
 // Sorts the integer keys [a, a + n), n >= 2, under `<` by the best kernel

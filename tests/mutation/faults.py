@@ -263,7 +263,12 @@ FAULTS = [
     {
         "name": "sort: a short tail inserted without looking up where it goes",
         "edits": [(RUNS, "  if (t == 0) return true;", "  if (t >= 0) return true;")],
-        "caught_by": ["Sorting.RandomRowsAppendedAreNotInserted"],
+        "caught_by": ["Sorting.SortedRangesWithFarStrays"],
+    },
+    {
+        "name": "sort: the short parts of data in runs partitioned as shuffled",
+        "edits": [(LOOP, "    state.runs_kept = moved <= n / kept_runs_ratio;", "    state.runs_kept = false;")],
+        "caught_by": ["Sorting.SortedRangesWithFarStrays"],
     },
     {
         "name": "sort: local disorder partitioned instead of inserted",

@@ -33,7 +33,8 @@ struct sort_ops : Lt {
     static_assert(kernels_for<K, T>, "the sort's entry builds these operations for K's keys");
     T* const first = begin + 1;
     if (shape == data_shape::shuffled) {
-      return {.left = K::template partition<equal_left>(first, end - first, *begin), .moved = true};
+      return {.left = K::template partition<equal_left>(first, end - first, *begin),
+              .moved = end - first};
     }
     return K::template partition_runs<equal_left>(first, end - first, *begin);
   }
@@ -84,11 +85,11 @@ struct sort_ops<scalar_kernels, Lt> : Lt {
 template <kernel_set K, class Lt, class T>
 inline constexpr bool held_key<sort_ops<K, Lt>, T> = held_key<Lt, T>;
 
-// Where partition_right put the pivot, and whether any other element moved.
+// Where partition_right put the pivot, and how many other elements moved.
 template <class It>
 struct split_point {
   It pivot;
-  bool moved;
+  std::iter_difference_t<It> moved;
 };
 
 // Partitions [begin, end) around the pivot at *begin and returns its final

@@ -59,12 +59,12 @@ constexpr std::iter_difference_t<It> partition_branch_free(It first, It last, Pr
 // middle and only misplaced pairs are swapped, so the order within each side
 // survives where nothing had to move. Its branches follow the data: it is
 // fast where the data has runs and slow where it has none. Moves elements by
-// swaps alone. Returns how many went left, and whether any element moved.
+// swaps alone. Returns how many went left, and how many elements moved.
 template <class It, class Pred>
 constexpr partitioned<std::iter_difference_t<It>> partition_two_cursor(It first, It last,
                                                                        Pred goes_left) {
   const It start = first;
-  bool moved = false;
+  std::iter_difference_t<It> moved = 0;
   for (;;) {
     while (first != last && goes_left(*first)) ++first;
     if (first == last) break;
@@ -73,7 +73,7 @@ constexpr partitioned<std::iter_difference_t<It>> partition_two_cursor(It first,
     } while (first != last && !goes_left(*last));
     if (first == last) break;
     std::ranges::iter_swap(first, last);
-    moved = true;
+    moved += 2;
     ++first;
   }
   return {.left = first - start, .moved = moved};
@@ -88,7 +88,7 @@ constexpr partitioned<std::iter_difference_t<It>> partition_two_cursor(It first,
 // the range a permutation of itself. The moves must not throw. Only
 // misplaced pairs are exchanged, as by the two-cursor partition, so the
 // order within each side survives where nothing had to move. Returns how
-// many went left, and whether any element moved.
+// many went left, and how many elements moved.
 template <class It, class Pred>
 constexpr partitioned<std::iter_difference_t<It>> partition_blocks(It first, It last,
                                                                    Pred goes_left) {
@@ -102,7 +102,7 @@ constexpr partitioned<std::iter_difference_t<It>> partition_blocks(It first, It 
   int left_start = 0;
   int right_count = 0;
   int right_start = 0;
-  bool moved = false;
+  D moved = 0;
   const auto compare_left = [&](int size) {
     left_start = 0;
     for (int i = 0; i < size; ++i) {
@@ -123,7 +123,7 @@ constexpr partitioned<std::iter_difference_t<It>> partition_blocks(It first, It 
   const auto exchange = [&] {
     const int m = std::min(left_count, right_count);
     if (m == 0) return;
-    moved = true;
+    moved += 2 * m;
     const unsigned char* a = misplaced_left + left_start;
     const unsigned char* b = misplaced_right + right_start;
     std::iter_value_t<It> held = std::ranges::iter_move(l + a[0]);
@@ -166,7 +166,7 @@ constexpr partitioned<std::iter_difference_t<It>> partition_blocks(It first, It 
     const It from = l + misplaced_left[left_start + left_count];
     if (from != --boundary) {
       std::ranges::iter_swap(from, boundary);
-      moved = true;
+      moved += 2;
     }
   }
   while (right_count > 0) {
@@ -174,7 +174,7 @@ constexpr partitioned<std::iter_difference_t<It>> partition_blocks(It first, It 
     const It from = r - 1 - misplaced_right[right_start + right_count];
     if (from != boundary) {
       std::ranges::iter_swap(from, boundary);
-      moved = true;
+      moved += 2;
     }
     ++boundary;
   }
@@ -282,12 +282,13 @@ constexpr std::ptrdiff_t partition_fulcrum(T* a, std::ptrdiff_t n, Pred goes_lef
 
 // Partitions [first, last) by `goes_left` with the partition that suits the
 // element type and the data; returns how many went left: they end in
-// [first, first + l), the others after them, and `moved`, false if the
-// range was already partitioned, which the block and two-cursor partitions
-// see. Trivially copied values of at most a word are copied through a hole
-// or both ways (fulcrum); for larger ones, whose copies cost more than the
-// offsets, and for other values whose moves cannot throw, blocks; the rest
-// go by swaps.
+// [first, first + l), the others after them, and `moved`: how many
+// elements the block and two-cursor partitions moved, none if the range
+// was already partitioned, and the range's length for the others.
+// Trivially copied values of at most a word are copied through a hole or
+// both ways (fulcrum); for larger ones, whose copies cost more than the
+// offsets, and for other values whose moves cannot throw, blocks; the
+// rest go by swaps.
 template <class It, class Pred>
 constexpr partitioned<std::iter_difference_t<It>> choose_and_partition(It first, It last,
                                                                        Pred goes_left,
@@ -297,10 +298,10 @@ constexpr partitioned<std::iter_difference_t<It>> choose_and_partition(It first,
       if constexpr (std::contiguous_iterator<It>) {
         if (last - first >= 2 * fulcrum_edge) {
           return {.left = partition_fulcrum(std::to_address(first), last - first, goes_left),
-                  .moved = true};
+                  .moved = last - first};
         }
       }
-      return {.left = partition_branch_free(first, last, goes_left), .moved = true};
+      return {.left = partition_branch_free(first, last, goes_left), .moved = last - first};
     } else if constexpr (nothrow_moves<It>) {
       return partition_blocks(first, last, goes_left);
     }

@@ -12,12 +12,14 @@ namespace sequence_algorithms::detail {
 // the scalar code and in every kernel set alike.
 inline constexpr std::ptrdiff_t insertion_limit = 32;
 
-// What a partition returns: how many elements went left, and whether any
-// element moved (false only where the range was already partitioned).
+// What a partition returns: how many elements went left, and how many
+// moved: none only where the range was already partitioned. The partitions
+// that exchange misplaced pairs count them; the others move every element
+// and give the range's length.
 template <class D>
 struct partitioned {
   D left;
-  bool moved;
+  D moved;
 };
 
 // Above this size the pivot is a median of three medians of three, which
@@ -42,6 +44,9 @@ inline constexpr std::ptrdiff_t run_pivot_share = 4;
 // From this size on, a range is sampled before it is partitioned, to pick
 // the partition that suits it (see presorted).
 inline constexpr std::ptrdiff_t sample_limit = 256;
+// A shorter range from such data keeps its runs if the partition that cut
+// it moved at most 1/kept_runs_ratio of the elements it partitioned.
+inline constexpr std::ptrdiff_t kept_runs_ratio = 64;
 // Triples sampled, and how many of them must be monotone.
 inline constexpr int sample_triples = 16;
 inline constexpr int sample_monotone = 12;

@@ -238,7 +238,7 @@ SEQUENCE_ALGORITHMS_TARGET std::ptrdiff_t right_run(const T* first, const T* las
 // the scalar one, but each cursor skips the keys already on their side a
 // vector at a time once it has passed a few one at a time, so a long run
 // costs a compare per vector and a short one no more than the scalar scan.
-// Returns how many keys went left, and whether any moved.
+// Returns how many keys went left, and how many moved.
 template <bool EqualLeft, class T>
 SEQUENCE_ALGORITHMS_TARGET partitioned<std::ptrdiff_t> partition_runs_keys(T* a, std::ptrdiff_t n,
                                                                            T pivot) {
@@ -246,7 +246,7 @@ SEQUENCE_ALGORITHMS_TARGET partitioned<std::ptrdiff_t> partition_runs_keys(T* a,
   const auto p = pivot_keys(pivot);
   T* first = a;
   T* last = a + n;
-  bool moved = false;
+  std::ptrdiff_t moved = 0;
   for (;;) {
     for (int k = 0; first != last && goes_left<EqualLeft>(*first, pivot); ++k, ++first) {
       if (k == vec::scalar_steps) {
@@ -266,7 +266,7 @@ SEQUENCE_ALGORITHMS_TARGET partitioned<std::ptrdiff_t> partition_runs_keys(T* a,
     }
     if (first == last) break;
     std::swap(*first++, *--last);
-    moved = true;
+    moved += 2;
   }
   return {.left = first - a, .moved = moved};
 }

@@ -24,7 +24,7 @@
 //                              two-cursor partition that swaps only misplaced
 //                              pairs and skips the keys already on their side
 //                              a vector at a time; returns how many went left
-//                              and whether any key moved, as a partitioned.
+//                              and how many keys moved, as a partitioned.
 //   K::insert_sort(a, n)       sorts [a, a + n), 0 <= n <= insertion_limit, by
 //                              straight insertion; on integer keys the result
 //                              is the scalar insertion sort's.
