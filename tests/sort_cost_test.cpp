@@ -267,6 +267,20 @@ TEST_P(Sorting, NearlySortedCostsLinearTime) {
   }
 }
 
+// Sorts the keys 0 ... n - 1, first disturbed by `disturb`, expects them
+// sorted, and returns the comparisons the sort took.
+long long comparisons_to_sort(int n, const std::function<void(std::vector<only_less>&)>& disturb,
+                              const char* what) {
+  std::vector<only_less> v(static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) v[static_cast<std::size_t>(i)] = {i, 0};
+  disturb(v);
+  only_less::comparisons = 0;
+  isort(v.begin(), v.end());
+  const long long comparisons = only_less::comparisons;
+  EXPECT_TRUE(std::is_sorted(v.begin(), v.end())) << what;
+  return comparisons;
+}
+
 // Sorted data with a few strays: neighbours exchanged here and there, or a
 // stretch reversed. The shape sample sees runs, so the two-cursor partition
 // keeps them; where a partition moves nothing, a bounded insertion finishes
@@ -308,13 +322,8 @@ TEST_P(Sorting, AFewStraysCostLinearTime) {
        }},
   };
   for (const family& f : families) {
-    std::vector<only_less> v(static_cast<std::size_t>(n));
-    for (int i = 0; i < n; ++i) v[at(i)] = {i, 0};
-    f.disturb(v);
-    only_less::comparisons = 0;
-    isort(v.begin(), v.end());
-    EXPECT_LT(static_cast<double>(only_less::comparisons), f.per_element * n) << f.name;
-    EXPECT_TRUE(std::is_sorted(v.begin(), v.end())) << f.name;
+    const auto comparisons = static_cast<double>(comparisons_to_sort(n, f.disturb, f.name));
+    EXPECT_LT(comparisons, f.per_element * n) << f.name;
   }
 }
 
@@ -349,14 +358,8 @@ TEST_P(Sorting, SortedRangesWithFarStrays) {
        }},
   };
   for (const family& f : families) {
-    std::vector<only_less> v(static_cast<std::size_t>(n));
-    for (int i = 0; i < n; ++i) v[at(i)] = {i, 0};
-    f.disturb(v);
-    only_less::comparisons = 0;
-    isort(v.begin(), v.end());
-    const double per_n_log_n = static_cast<double>(only_less::comparisons) / (n * std::log2(n));
-    EXPECT_LT(per_n_log_n, f.per_n_log_n) << f.name;
-    EXPECT_TRUE(std::is_sorted(v.begin(), v.end())) << f.name;
+    const auto comparisons = static_cast<double>(comparisons_to_sort(n, f.disturb, f.name));
+    EXPECT_LT(comparisons / (n * std::log2(n)), f.per_n_log_n) << f.name;
   }
 }
 

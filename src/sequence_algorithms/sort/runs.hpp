@@ -41,7 +41,9 @@ constexpr bool tail_fits(It begin, It i, It end, Lt& lt, std::iter_difference_t<
   D far = 0;  // places the probes go back, in all
   for (D k = 0; k < probes; ++k) {
     const It x = i + k * (t / probes);
-    // The first element of [begin, i) greater than *x.
+    // The first element of [begin, i) greater than *x. Not std::upper_bound:
+    // it passes *x as a const value, and a comparison may take non-const
+    // references.
     D lo = 0;
     D hi = i - begin;
     while (lo < hi) {
