@@ -22,6 +22,8 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -111,9 +113,16 @@ inline std::uint64_t bits(double x) {
 inline std::uint64_t bits(const std::string& s) {
   return std::hash<std::string>{}(s);
 }
+inline std::uint64_t bits(std::string_view s) {
+  return std::hash<std::string_view>{}(s);
+}
 template <class A, class B>
 std::uint64_t bits(const std::pair<A, B>& p) {
   return mix(bits(p.first)) ^ bits(p.second);
+}
+template <class A, class B>
+std::uint64_t bits(const std::tuple<A, B>& t) {
+  return mix(bits(std::get<0>(t))) ^ bits(std::get<1>(t));
 }
 
 // An order-independent digest of a range: equal for any two permutations of

@@ -1,11 +1,15 @@
 // SPDX-License-Identifier: BSL-1.0
 // The forms people write, each sorted by isort and by its peers with the
 // very same comparison.
+#include <boost/sort/spreadsort/string_sort.hpp>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <random>
 #include <string>
+#include <string_view>
+#include <tuple>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -18,8 +22,9 @@ const std::vector<std::size_t> all_form_sizes{1'000, 10'000, 1'000'000};
 
 // The forms people write: a plain lambda, the same lambda noexcept, a
 // lambda or a member projection on a 16-byte record, pairs of integers
-// under their own `<`, strings. Each form is
-// run by isort and by its peers with the very same comparison.
+// under their own `<`, strings and views of them under theirs and under a
+// lambda. Each form is run by isort and by its peers with the very same
+// comparison; strings also by Boost's radix sort for strings.
 struct record16 {
   std::int64_t id;
   std::int32_t key;
@@ -46,7 +51,11 @@ enum class form {
   record_lambda_noexcept,
   record_projection,
   int_pair,
-  string_less
+  int_tuple,
+  string_less,
+  string_prefix,
+  string_view_less,
+  string_lambda
 };
 
 // The forms by the names their cases carry; render.py labels them as the
@@ -62,10 +71,22 @@ constexpr form_info forms[] = {
     {form::record_lambda_noexcept, "record16_lambda_noexcept"},
     {form::record_projection, "record16_projection"},
     {form::int_pair, "pair_int32"},
+    {form::int_tuple, "tuple_int32"},
     {form::string_less, "string"},
+    {form::string_prefix, "string_prefix"},
+    {form::string_view_less, "string_view"},
+    {form::string_lambda, "string_lambda"},
 };
 
-constexpr const char* form_sorts[] = {"isort", "std_sort", "pdqsort_branchless"};
+// The last, Boost's radix sort for strings, runs only where it takes the
+// form: std::string under its own `<`.
+constexpr const char* form_sorts[] = {"isort", "std_sort", "pdqsort_branchless", "spreadsort"};
+constexpr bool radix_sorts(form f) {
+  return f == form::string_less || f == form::string_prefix;
+}
+constexpr auto string_less_lambda = [](const std::string& a, const std::string& b) {
+  return a < b;
+};
 
 // Runs sort number `which` of form_sorts on [b, e) with comparison `lt`.
 template <class T, class Lt>
@@ -74,8 +95,10 @@ void run_form(int which, T* b, T* e, Lt lt) {
     sa::isort(b, e, lt);
   } else if (which == 1) {
     std::sort(b, e, lt);
-  } else {
+  } else if (which == 2) {
     boost::sort::pdqsort_branchless(b, e, lt);
+  } else if constexpr (std::is_same_v<T, std::string>) {
+    boost::sort::spreadsort::string_sort(b, e);
   }
 }
 
@@ -90,10 +113,11 @@ std::vector<std::vector<record16>> record_inputs(std::size_t n) {
   return inputs;
 }
 
-// Pairs whose first member takes a thousand values, so that the second
-// decides among the many that share one.
-std::vector<std::vector<std::pair<std::int32_t, std::int32_t>>> pair_inputs(std::size_t n) {
-  std::vector<std::vector<std::pair<std::int32_t, std::int32_t>>> inputs;
+// Pairs (or tuples) whose first member takes a thousand values, so that the
+// second decides among the many that share one.
+template <class P = std::pair<std::int32_t, std::int32_t>>
+std::vector<std::vector<P>> pair_inputs(std::size_t n) {
+  std::vector<std::vector<P>> inputs;
   for (const auto& in : make_inputs<std::int32_t>(pattern::shuffled, n)) {
     auto& out = inputs.emplace_back(in.size());
     for (std::size_t i = 0; i < in.size(); ++i) {
@@ -104,17 +128,31 @@ std::vector<std::vector<std::pair<std::int32_t, std::int32_t>>> pair_inputs(std:
   return inputs;
 }
 
-std::vector<std::vector<std::string>> string_inputs(std::size_t n) {
+// Strings of random letters after a prefix they all share: 8 to 24 letters
+// alone, or 4 to 20 after a path of 24 bytes.
+std::vector<std::vector<std::string>> string_inputs(std::size_t n, std::string_view prefix = {}) {
   std::vector<std::vector<std::string>> inputs(rotation(n * 48));
+  const std::size_t shortest = prefix.empty() ? 8 : 4;
   for (std::size_t k = 0; k < inputs.size(); ++k) {
     std::mt19937_64 g(seed_of(k));
     inputs[k].resize(n);
     for (auto& s : inputs[k]) {
-      s.resize(8 + g() % 17);
-      for (char& c : s) c = static_cast<char>('a' + g() % 26);
+      s = prefix;
+      s.resize(prefix.size() + shortest + g() % 17);
+      for (std::size_t i = prefix.size(); i < s.size(); ++i) {
+        s[i] = static_cast<char>('a' + g() % 26);
+      }
     }
   }
   return inputs;
+}
+
+// Views of such strings, which `texts` holds.
+std::vector<std::vector<std::string_view>> views_of(
+    const std::vector<std::vector<std::string>>& texts) {
+  std::vector<std::vector<std::string_view>> views;
+  for (const auto& t : texts) views.emplace_back(t.begin(), t.end());
+  return views;
 }
 
 // A form's case: sort number `which` of form_sorts with `lt`, checked by lt.
@@ -149,8 +187,19 @@ void bm_form(benchmark::State& st, form f, int which, std::size_t n) {
           record_less_lambda);
     case form::int_pair:
       return form_case(st, pair_inputs(n), which, std::less<>{});
+    case form::int_tuple:
+      return form_case(st, pair_inputs<std::tuple<std::int32_t, std::int32_t>>(n), which,
+                       std::less<>{});
     case form::string_less:
       return form_case(st, string_inputs(n), which, std::less<>{});
+    case form::string_prefix:
+      return form_case(st, string_inputs(n, "/home/user/projects/src/"), which, std::less<>{});
+    case form::string_view_less: {
+      const auto texts = string_inputs(n);
+      return form_case(st, views_of(texts), which, std::less<>{});
+    }
+    case form::string_lambda:
+      return form_case(st, string_inputs(n), which, string_less_lambda);
   }
 }
 
@@ -158,7 +207,7 @@ void bm_form(benchmark::State& st, form f, int which, std::size_t n) {
 
 void register_forms() {
   for (const auto& f : forms) {
-    for (int which = 0; which < 3; ++which) {
+    for (int which = 0; which < (radix_sorts(f.f) ? 4 : 3); ++which) {
       for (const std::size_t n : all_form_sizes) {
         const std::string name =
             std::string("form/") + f.name + "/" + form_sorts[which] + "/" + std::to_string(n);

@@ -69,8 +69,15 @@ FORMS = [
     ("record16_lambda_noexcept", "16-byte record, the same lambda `noexcept`"),
     ("record16_projection", "16-byte record, `isort(v, {}, &rec::key)`"),
     ("pair_int32", "`std::pair<int32_t, int32_t>`, its own `<`"),
+    ("tuple_int32", "`std::tuple<int32_t, int32_t>`, its own `<`"),
     ("string", "`std::string`, 8-24 random letters"),
+    ("string_prefix", "`std::string`, 4-20 random letters after a shared 24-byte path"),
+    ("string_view", "`std::string_view` of the random strings"),
+    ("string_lambda", "`std::string`, random, `[](const std::string& a, const std::string& b) { return a < b; }`"),
 ]
+# The forms Boost's radix sort for strings also sorts.
+RADIX_FORMS = ["string", "string_prefix"]
+SPREADSORT = "Boost's `spreadsort::string_sort`"
 
 STD_SORT = "`std::sort`"
 PDQ = "`pdqsort_branchless`"
@@ -118,7 +125,9 @@ def ratio_tables(sizes):
              r for name, label in FORMS for n in ALL_FORM_SIZES for r in (
                  row(label, f"form/{name}/isort", PDQ, f"form/{name}/pdqsort_branchless", n,
                      FORM_TO_PDQSORT),
-                 row(label, f"form/{name}/isort", STD_SORT, f"form/{name}/std_sort", n))]),
+                 row(label, f"form/{name}/isort", STD_SORT, f"form/{name}/std_sort", n),
+                 *([row(label, f"form/{name}/isort", SPREADSORT, f"form/{name}/spreadsort", n)]
+                   if name in RADIX_FORMS else []))]),
         ("Sort, forms that should cost the same: `isort` against `isort`", [
             r for n in ALL_FORM_SIZES for r in (
                 row("int32, plain lambda", "form/int32_lambda/isort", "the `noexcept` lambda",

@@ -150,6 +150,12 @@ rows = [
      "form/pair_int32/isort/1000000", "form/pair_int32/pdqsort_branchless/1000000"),
     ("`isort` / `pdqsort_branchless`, `std::string`", "form/string/isort/1000000",
      "form/string/pdqsort_branchless/1000000"),
+    ("`isort` / Boost's `spreadsort::string_sort`, `std::string`", "form/string/isort/1000000",
+     "form/string/spreadsort/1000000"),
+    ("`isort` / `pdqsort_branchless`, `std::string` sharing a 24-byte prefix",
+     "form/string_prefix/isort/1000000", "form/string_prefix/pdqsort_branchless/1000000"),
+    ("`isort`, `std::string` under a lambda / under its own `<`", "form/string_lambda/isort/1000000",
+     "form/string/isort/1000000"),
     ("`displaying` / `std::to_chars` + `fwrite`", "list/displaying/1000000",
      "list/to_chars_fwrite/1000000"),
     ("`shuffling` / `std::mt19937` and a fresh `std::uniform_int_distribution` a step, "

@@ -8,11 +8,14 @@
 #include <cstdint>
 #include <cstdlib>
 #include <deque>
+#include <functional>
 #include <map>
 #include <numeric>
 #include <random>
 #include <stdexcept>
+#include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "sequence_algorithms.hpp"
@@ -245,6 +248,31 @@ TEST(Shuffling, AllocatesNothing) {
   shuffling(v.begin(), v.end(), other);
   shuffling(v.begin(), v.end(), process);
   EXPECT_EQ(allocations.load(), before);
+}
+
+// The sorts allocate nothing either, on the forms whose fast paths hold
+// elements aside: strings longer than any small-string buffer (moved, never
+// copied), compared a word at a time with and without a shared prefix,
+// pairs mapped to keys, and integers. The count lives in this file.
+TEST(Sorts, AllocateNothing) {
+  std::mt19937 g(41);
+  std::vector<std::string> words(5000);
+  for (auto& w : words) w = std::string(40, 'a') + std::to_string(g());
+  std::vector<std::string> unshared = words;
+  for (auto& w : unshared) w[0] = static_cast<char>('a' + g() % 26);
+  std::vector<std::pair<int, int>> pairs(5000);
+  for (auto& p : pairs) p = {static_cast<int>(g() % 100), static_cast<int>(g())};
+  auto keys = support::sequence<long>(5000);
+  std::shuffle(keys.begin(), keys.end(), g);
+  const long before = allocations.load();
+  sequence_algorithms::isort(words);
+  sequence_algorithms::isort(unshared, std::greater<>{});
+  sequence_algorithms::insert_sort(words.begin(), words.begin() + 100, std::greater<>{});
+  sequence_algorithms::isort(pairs);
+  sequence_algorithms::isort(keys);
+  EXPECT_EQ(allocations.load(), before);
+  EXPECT_TRUE(std::is_sorted(words.begin() + 100, words.end()));
+  EXPECT_TRUE(std::is_sorted(unshared.begin(), unshared.end(), std::greater<>{}));
 }
 
 TEST(Shuffling, ShortRanges) {

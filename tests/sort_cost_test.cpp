@@ -312,6 +312,10 @@ TEST_P(Sorting, AFewStraysCostLinearTime) {
        }},
       {"a stretch reversed", 7,
        [&](std::vector<only_less>& v) { std::reverse(v.begin() + n / 3, v.begin() + 2 * n / 3); }},
+      // Two runs: the presorted finish has seen the second ascend, and the
+      // median of the two takes no second scan of it.
+      {"rotated by half", 5.2,
+       [&](std::vector<only_less>& v) { std::rotate(v.begin(), v.begin() + n / 2, v.end()); }},
       {"every stretch of 8 shuffled", 6,
        [&](std::vector<only_less>& v) {
          for (int i = 0; i + 8 <= n; i += 8) std::shuffle(v.begin() + i, v.begin() + i + 8, g);
@@ -332,7 +336,10 @@ TEST_P(Sorting, AFewStraysCostLinearTime) {
 // range. A short tail or head of such elements would cost far more than
 // the budget of moves to insert, and the sort looks up where a few of them
 // go before it tries: trying and giving up at every level of the
-// partitions cost half as many comparisons again as the whole sort. And
+// partitions cost half as many comparisons again as the whole sort. The
+// parts that the partitions cut from such a range hold the strays at the
+// same end, and the sort looks them up again there before it scans the
+// run before them: the scans at every level cost a quarter more. And
 // the short parts that a partition of such data cuts, where it moved few
 // elements, keep their runs: partitioned as shuffled data, their runs
 // would be scattered, and every leaf would cost a whole insertion.
@@ -350,8 +357,8 @@ TEST_P(Sorting, SortedRangesWithFarStrays) {
     std::function<void(std::vector<only_less>&)> disturb;
   };
   const family families[] = {
-      {"random rows appended", 2.0, [&](std::vector<only_less>& v) { random_rows(v, n - rows); }},
-      {"random rows put before", 2.0, [&](std::vector<only_less>& v) { random_rows(v, 0); }},
+      {"random rows appended", 1.5, [&](std::vector<only_less>& v) { random_rows(v, n - rows); }},
+      {"random rows put before", 1.5, [&](std::vector<only_less>& v) { random_rows(v, 0); }},
       {"1% exchanged in pairs", 0.8,
        [&](std::vector<only_less>& v) {
          for (int k = 0; k < n / 200; ++k) std::swap(v[g() % at(n)], v[g() % at(n)]);

@@ -10,6 +10,9 @@
 #include <iostream>
 #include <iterator>
 #include <limits>
+#include <string>
+#include <string_view>
+#include <tuple>
 #include <type_traits>
 #include <utility>
 
@@ -117,32 +120,130 @@ TEST(CustomComparisons, NonConstReferencesOnRecordsAndStrings) {
   }
 }
 
-// Pairs of integers under their own `<` (and `>`): the ones whose members
-// fit one integer twice a member's width are sorted as that integer by the
-// kernels, the others (padded, or wider than 32 bits a member) by the
-// scalar code; every kernel set, and constant evaluation, must give
-// std::sort's pairs, extremes of both members' types included.
+// Strings of bytes under their own `<` and `>` are compared a word at a
+// time: the order must be theirs, bytes as unsigned (0x80 and 0xFF after
+// 'z'), NUL bytes as bytes, a string before the longer ones it begins,
+// wherever the first difference falls around the 8 bytes of the word.
+template <class S>
+class ByteStrings : public testing::Test {};
+using byte_string_types = testing::Types<std::string, std::string_view, std::u8string
+#if !defined(_LIBCPP_VERSION)  // libc++ has no char_traits<unsigned char>
+                                         ,
+                                         std::basic_string<unsigned char>
+#endif
+                                         >;
+TYPED_TEST_SUITE(ByteStrings, byte_string_types);
+
+// Strings that share their first `shared` bytes, some cut short inside
+// them if `cut` (else the whole range shares them), with a few bytes after
+// drawn from an alphabet of extremes.
+std::vector<std::string> strings_sharing(std::size_t shared, bool cut, int n, std::mt19937& g) {
+  static constexpr std::string_view alphabet(
+      "\0\x01"
+      "ab\x7f\x80\xff",
+      7);
+  const std::string prefix(shared, 'k');
+  std::vector<std::string> v;
+  for (int i = 0; i < n; ++i) {
+    std::string s = cut && g() % 8 == 0 ? prefix.substr(0, g() % (shared + 1)) : prefix;
+    for (auto k = g() % 13; k > 0; --k) s.push_back(alphabet[g() % alphabet.size()]);
+    v.push_back(std::move(s));
+  }
+  return v;
+}
+
+TYPED_TEST(ByteStrings, SortedAsStdSortSortsThem) {
+  using S = TypeParam;
+  using C = typename S::value_type;
+  std::mt19937 g(31);
+  for (int n : {insertion_limit, 2000}) {
+    std::vector<std::pair<std::string, std::vector<std::string>>> inputs;
+    for (const int shared : {0, 1, 7, 8, 9, 15, 16, 17, 24, 40}) {
+      for (const bool cut : {true, false}) {
+        inputs.emplace_back(
+            (cut ? "some sharing " : "all sharing ") + std::to_string(shared) + " bytes",
+            strings_sharing(static_cast<std::size_t>(shared), cut, n, g));
+      }
+    }
+    std::vector<std::string> words;
+    for (int i = 0; i < n; ++i) {
+      std::string w(g() % 25, ' ');
+      for (char& c : w) c = static_cast<char>('a' + g() % 26);
+      words.push_back(std::move(w));
+    }
+    inputs.emplace_back("random words", std::move(words));
+    inputs.emplace_back(
+        "all equal", std::vector<std::string>(static_cast<std::size_t>(n), std::string(20, 'x')));
+    for (const auto& input : inputs) {
+      const std::string& what = input.first;
+      const std::vector<std::string>& texts = input.second;
+      // The views look into `texts`, which outlives them.
+      std::vector<S> v;
+      for (const std::string& t : texts) {
+        const auto* const bytes = reinterpret_cast<const C*>(t.data());
+        v.push_back(S(bytes, bytes + t.size()));
+      }
+      const auto check = [&](auto comp, const char* how) {
+        auto expected = v;
+        std::sort(expected.begin(), expected.end(), comp);
+        auto got = v;
+        sequence_algorithms::isort(got, comp);
+        EXPECT_TRUE(got == expected) << "isort under " << how << ", " << what << ", " << n;
+        if (n == insertion_limit) {
+          got = v;
+          sequence_algorithms::insert_sort(got, comp);
+          EXPECT_TRUE(got == expected) << "insert_sort under " << how << ", " << what << ", " << n;
+        }
+      };
+      check(sequence_algorithms::less{}, "<");
+      check(std::greater<>{}, ">");
+      check(std::ranges::less{}, "ranges::less");
+    }
+  }
+}
+
+// Pairs, tuples and arrays of integers under their own `<` (and `>`): the
+// ones whose members fill 2, 4 or 8 bytes are sorted as one integer by the
+// kernels, the others (padded, or wider) by the scalar code; every kernel
+// set, and constant evaluation, must give std::sort's order, extremes of
+// every member's type included. A std::tuple's members may lie last first,
+// and a mixed one tells that apart from the declared order.
 template <class P>
 class PairKeys : public testing::Test {};
 using pair_types =
     testing::Types<std::pair<std::int32_t, std::int32_t>, std::pair<std::uint32_t, std::int32_t>,
                    std::pair<std::int16_t, std::uint16_t>, std::pair<std::int8_t, std::int8_t>,
                    std::pair<std::uint8_t, std::uint8_t>, std::pair<std::int8_t, std::int32_t>,
-                   std::pair<std::int64_t, std::uint64_t>>;
+                   std::pair<std::int64_t, std::uint64_t>, std::tuple<std::int32_t, std::uint32_t>,
+                   std::tuple<std::int16_t, std::int8_t, std::uint8_t, std::int32_t>,
+                   std::tuple<std::int64_t>, std::tuple<std::uint8_t, std::int32_t>,
+                   std::array<std::int16_t, 4>, std::array<std::uint8_t, 2>>;
 TYPED_TEST_SUITE(PairKeys, pair_types);
 
-// Pairs made from keys, a few values for the first member so that the
-// second often decides, both spread over their types' whole ranges.
+// The forms that must take the kernels, and two that must not.
+using sequence_algorithms::detail::integer_tuple;
+static_assert(integer_tuple<std::pair<std::int32_t, std::int32_t>> &&
+              integer_tuple<std::tuple<std::int32_t, std::uint32_t>> &&
+              integer_tuple<std::tuple<std::int16_t, std::int8_t, std::uint8_t, std::int32_t>> &&
+              integer_tuple<std::array<std::int16_t, 4>> &&
+              !integer_tuple<std::pair<std::int8_t, std::int32_t>> &&
+              !integer_tuple<std::tuple<std::uint8_t, std::int32_t>>);
+
+// Tuples made from keys, a few values for the first member so that the
+// later ones often decide, each spread over its type's whole range.
 template <class P>
 std::vector<P> pairs_of(const std::vector<int>& keys) {
-  using A = typename P::first_type;
-  using B = typename P::second_type;
   std::vector<P> v;
   v.reserve(keys.size());
   for (int k : keys) {
     const auto spread =
         static_cast<std::uint64_t>(static_cast<std::int64_t>(k)) * 0x9E3779B97F4A7C15U;
-    v.emplace_back(static_cast<A>(k % 3 == 0 ? spread >> 61 : spread >> 7), static_cast<B>(spread));
+    [&]<std::size_t... i>(std::index_sequence<i...> /*members*/) {
+      v.push_back(P{static_cast<std::tuple_element_t<i, P>>(
+          i == 0 && k % 3 == 0 ? spread >> 61
+                               : std::rotl(spread, 7 + 13 * static_cast<int>(i)))...});
+    }
+    (std::make_index_sequence<std::tuple_size_v<P>>{});
   }
   return v;
 }

@@ -179,11 +179,12 @@ TEST(PivotChoice, SamplePivotIsNearTheMedian) {
 
 // Nothing outside a range is compared: a leaf of none or one element from
 // data in runs, and a two-cursor partition in which every element goes
-// left. Each comparison checks that what it is given lies inside the range,
+// left, or every one right, of lengths around the four that its cursors
+// step. Each comparison checks that what it is given lies inside the range,
 // so a scan past either end fails here in every build, not only under
 // AddressSanitizer.
 TEST(RangeBounds, NothingOutsideTheRangeIsCompared) {
-  std::vector<int> buffer{9, 8, 7, 6, 5, 4, 3, 2};
+  std::vector<int> buffer(16, 1);
   const int* low = nullptr;
   const int* high = nullptr;
   bool outside = false;
@@ -212,14 +213,25 @@ TEST(RangeBounds, NothingOutsideTheRangeIsCompared) {
                      .no_order = false});
     EXPECT_FALSE(outside) << "a leaf of " << n << " from data in runs";
   }
-  for (std::ptrdiff_t n : {1, 2, 5}) {
-    const auto first = buffer.begin() + 1;
-    low = &*first;
-    high = low + n;
-    outside = false;
-    const auto parts = sad::partition_two_cursor(first, first + n, inside);
-    EXPECT_FALSE(outside) << "a two-cursor partition of " << n;
-    EXPECT_EQ(parts.left, n);
+  // Outside the range, an exception stops the partition.
+  struct left_the_range {};
+  for (const bool left : {true, false}) {
+    const auto goes_left = [&](const int& x) {
+      if (!inside(x)) throw left_the_range{};
+      return left;
+    };
+    for (std::ptrdiff_t n : {1, 2, 3, 4, 5, 8, 9, 13}) {
+      const auto first = buffer.begin() + 1;
+      low = &*first;
+      high = low + n;
+      outside = false;
+      try {
+        EXPECT_EQ(sad::partition_two_cursor(first, first + n, goes_left).left, left ? n : 0);
+      } catch (const left_the_range&) {
+      }
+      EXPECT_FALSE(outside) << "a two-cursor partition of " << n
+                            << (left ? ", all left" : ", all right");
+    }
   }
 }
 

@@ -32,6 +32,7 @@
 #include "sort/runs.hpp"
 #include "sort/selection.hpp"
 #include "sort/shared.hpp"
+#include "sort/strings.hpp"
 #include "sort/traits.hpp"
 #include "sort/widened.hpp"
 
@@ -40,16 +41,20 @@ namespace sequence_algorithms {
 namespace detail {
 
 // What sort_range knows of a range from the step that made it.
+template <class D>
 struct range_state {
   bool leftmost;       // else *(begin - 1) is a pivot no element is less than
   bool slow_progress;  // the step before shrank its range by less than the guaranteed share
   bool from_runs;      // the range came from data that ran in order
   bool runs_kept;      // ... by a partition that moved few of its elements
   bool no_order;       // the comparison was seen not to be a strict weak order
+  D strays = 0;        // ... and how many elements at one end of it may stand far from their places
+  bool strays_at_head = false;  // ... its first, else its last
 };
 
 template <class It, class Ops>
-constexpr bool sort_range(It begin, It end, Ops& ops, range_state state);
+constexpr bool sort_range(It begin, It end, Ops& ops,
+                          range_state<std::iter_difference_t<It>> state);
 
 // Operations that count the frames of sort_range open at once, as a test's
 // may: `frames` now, and the most there were, `deepest`. The sort's own
@@ -91,11 +96,11 @@ constexpr bool choose_pivot_by_sample(It begin, It end, Ops& ops) {
   const D stride = n / size;
   for (D k = 1; k < size; ++k) std::ranges::iter_swap(begin + k, begin + k * stride);
   const bool ordered = sort_range(begin, begin + size, ops,
-                                  {.leftmost = true,
-                                   .slow_progress = false,
-                                   .from_runs = false,
-                                   .runs_kept = false,
-                                   .no_order = false});
+                                  range_state<D>{.leftmost = true,
+                                                 .slow_progress = false,
+                                                 .from_runs = false,
+                                                 .runs_kept = false,
+                                                 .no_order = false});
   std::ranges::iter_swap(begin, begin + size / 2);
   return ordered;
 }
@@ -126,16 +131,20 @@ struct step {
 // answer go through memory each round, which cost 1 to 3% more executed
 // instructions on shuffled keys.
 template <class It, class Ops>
-[[gnu::always_inline]] constexpr inline step choose_step(It begin, It end, Ops& ops,
-                                                         const range_state& state,
-                                                         bool after_equals) {
+[[gnu::always_inline]] constexpr inline step choose_step(
+    It begin, It end, Ops& ops, range_state<std::iter_difference_t<It>>& state, bool after_equals) {
   const auto n = end - begin;
   // A range cut by a partition of shuffled data has no runs left to find.
   It run = end;
-  if (state.from_runs) {
-    run = finish_presorted(begin, end, ops);
-    if (run == end)
+  bool two_runs = false;  // [run, end) is seen to ascend
+  if (state.from_runs && may_finish(begin, end, ops, state.strays, state.strays_at_head)) {
+    const unfinished<It> f = finish_presorted(begin, end, ops);
+    if (f.run == end)
       return {.next = next_step::done, .shape = data_shape::in_runs, .selected = false};
+    run = f.run;
+    two_runs = f.last_run <= run;
+    state.strays = f.strays;
+    state.strays_at_head = f.at_head;
   }
   // A range too short for the sample keeps the runs of the range it came
   // from where the partition that cut it kept them.
@@ -146,7 +155,8 @@ template <class It, class Ops>
     if (!choose_pivot_by_sample(begin, end, ops)) {
       return {.next = next_step::no_order, .shape = shape, .selected = false};
     }
-  } else if (shape == data_shape::shuffled || !choose_pivot_of_runs(begin, run, end, ops)) {
+  } else if (shape == data_shape::shuffled ||
+             !choose_pivot_of_runs(begin, run, end, ops, two_runs)) {
     choose_pivot(begin, end, ops);
   }
   // The pivot equals the former pivot before the range: all its equals are
@@ -185,7 +195,8 @@ template <class It, class Ops>
 // keeps the runs; once a range looks shuffled, its parts are not sampled
 // again, since the other partitions leave no runs behind.
 template <class It, class Ops>
-constexpr bool sort_range(It begin, It end, Ops& ops, range_state state) {
+constexpr bool sort_range(It begin, It end, Ops& ops,
+                          range_state<std::iter_difference_t<It>> state) {
   using D = std::iter_difference_t<It>;
   [[maybe_unused]] const frame_counter<Ops> frame(ops);
   bool after_equals = false;
@@ -230,6 +241,11 @@ constexpr bool sort_range(It begin, It end, Ops& ops, range_state state) {
     // [begin, s) < *s, [s, rest) equal to it, [rest, end) not less.
     state.slow_progress = std::max(s - begin, end - rest) > n - guaranteed_share(n);
     state.runs_kept = moved <= n / kept_runs_ratio;
+    // The strays, and the elements exchanged for them, stay at that end.
+    if (state.strays != 0) {
+      const D strays = std::min(state.strays, n);
+      state.strays = strays + std::min(moved, n - strays);
+    }
     // Nothing moved: the parts may be sorted already, or nearly so.
     if (!moved && !state.slow_progress && insert_nearly_sorted(begin, s, ops) &&
         insert_nearly_sorted(rest, end, ops)) {
@@ -240,11 +256,13 @@ constexpr bool sort_range(It begin, It end, Ops& ops, range_state state) {
       begin = rest;
       state.leftmost = false;
     } else {
-      const range_state right{.leftmost = false,
-                              .slow_progress = state.slow_progress,
-                              .from_runs = state.from_runs,
-                              .runs_kept = state.runs_kept,
-                              .no_order = false};
+      const range_state<D> right{.leftmost = false,
+                                 .slow_progress = state.slow_progress,
+                                 .from_runs = state.from_runs,
+                                 .runs_kept = state.runs_kept,
+                                 .no_order = false,
+                                 .strays = state.strays,
+                                 .strays_at_head = state.strays_at_head};
       state.no_order = !sort_range(rest, end, ops, right);
       end = s;
     }
@@ -259,11 +277,11 @@ constexpr void sort_all(It begin, It end, Ops& ops) {
     return;
   }
   sort_range(begin, end, ops,
-             {.leftmost = true,
-              .slow_progress = false,
-              .from_runs = true,
-              .runs_kept = false,
-              .no_order = false});
+             range_state<std::iter_difference_t<It>>{.leftmost = true,
+                                                     .slow_progress = false,
+                                                     .from_runs = true,
+                                                     .runs_kept = false,
+                                                     .no_order = false});
 }
 
 // Sorts the integer keys [a, a + n), n >= 2, under `<` by the best kernel
@@ -288,8 +306,8 @@ void sort_best_keys(T* a, std::ptrdiff_t n) {
 // Sorts the contiguous keys [a, a + n), n >= 2, of a form that kernel_form
 // admits, by kernel set K where it takes them: the integer keys that K
 // takes directly, the ones under `>` complemented, and floating-point keys
-// and pairs of integers mapped to integers. Keys that K does not take are sorted by the scalar
-// operations.
+// and pairs, tuples and arrays of integers mapped to integers. Keys that K
+// does not take are sorted by the scalar operations.
 template <class K, class T, class Comp>
 void sort_keys(T* a, std::ptrdiff_t n, Comp comp) {
   if constexpr (float_key<T>) {
@@ -298,14 +316,15 @@ void sort_keys(T* a, std::ptrdiff_t n, Comp comp) {
     U* const keys = to_ordered_bits<down>(a, n);
     sort_keys<K>(keys, n, less{});
     from_ordered_bits<down>(keys, n);
-  } else if constexpr (integer_pair<T>) {
-    pair_bits<T>* const keys = to_pair_keys(a, n);
+  } else if constexpr (integer_tuple<T>) {
+    const tuple_order<T> order;
+    tuple_bits<T>* const keys = to_tuple_keys(a, n, order);
     if constexpr (plain_greater<Comp, T>) {
       sort_keys<K>(keys, n, std::greater<>{});
     } else {
       sort_keys<K>(keys, n, less{});
     }
-    from_pair_keys<T>(keys, n);
+    from_tuple_keys<T>(keys, n, order);
   } else if constexpr (plain_greater<Comp, T> && K::template takes<T>) {
     complement(a, n);
     sort_keys<K>(a, n, less{});
@@ -339,6 +358,20 @@ constexpr void sort_impl(It begin, It end, Comp comp, Proj proj) {
       return;
     } else if constexpr (!by_insertion && kernel_form<It, Comp, Proj>) {
       sort_keys<K>(std::to_address(begin), end - begin, std::move(comp));
+      return;
+    } else if constexpr (string_form<It, Comp, Proj>) {
+      constexpr bool down = plain_greater<Comp, std::iter_value_t<It>>;
+      if constexpr (by_insertion) {
+        sort_ops<scalar_kernels, projected_less<byte_string_order<down, false>, Proj>> ops{};
+        ops.insert(begin, end);
+      } else if (const std::size_t skip = shared_prefix(begin, end); skip == 0) {
+        sort_ops<scalar_kernels, projected_less<byte_string_order<down, false>, Proj>> ops{};
+        sort_all(begin, end, ops);
+      } else {
+        sort_ops<scalar_kernels, projected_less<byte_string_order<down, true>, Proj>> ops{
+            {{.skip = skip}, {}}};
+        sort_all(begin, end, ops);
+      }
       return;
     }
   }
@@ -432,7 +465,9 @@ inline constexpr insert_sort_fn insert_sort{};
 // ones too, are sorted by their bit patterns mapped to integers of the same
 // order, at run time and in constant evaluation alike: the numbers in order,
 // -0.0 before +0.0 (equal under `<`, so either order is sorted), and every
-// NaN after every number, whatever its sign.
+// NaN after every number, whatever its sign. Strings of bytes under `<` or
+// std::greater<>, unprojected, are compared a word at a time from the end
+// of the prefix they all share, in their own order.
 // The type named in a compiler's message about a call of isort: the
 // algorithm's, not the kernels'.
 struct isort_fn : detail::isort_fn<detail::best_kernels> {};

@@ -23,6 +23,7 @@ SHUFFLE = "src/sequence_algorithms/shuffle.hpp"
 LISTING = "src/sequence_algorithms/listing.hpp"
 MAIN = "src/main.cpp"
 COMPILED = "src/sequence_algorithms.cpp"
+STRINGS = "src/sequence_algorithms/sort/strings.hpp"
 
 FAULTS = [
     {
@@ -63,13 +64,12 @@ FAULTS = [
     },
     {
         "name": "sort: the median of two runs taken where the second part is not a run",
-        "edits": [(PIVOT, "if (mid - begin < n / run_pivot_share || mid == end || run_end(mid, end, lt) != end) return false;",
-                   "if (mid - begin < n / run_pivot_share || mid == end) return false;")],
+        "edits": [(PIVOT, "      (!second_ascends && run_end(mid, end, lt) != end)) {", "      (!second_ascends && false)) {")],
         "caught_by": ["PivotChoice.MedianOfTwoRuns"],
     },
     {
         "name": "sort: equal keys of a shorter right part not gathered",
-        "edits": [(LOOP, "const range_state right{.leftmost = false,", "const range_state right{.leftmost = true,")],
+        "edits": [(LOOP, "const range_state<D> right{.leftmost = false,", "const range_state<D> right{.leftmost = true,")],
         "caught_by": ["Sorting.EqualKeysOfAShorterRightPartAreGathered"],
     },
     {
@@ -144,8 +144,8 @@ FAULTS = [
     },
     {
         "name": "sort: a short head before a run inserted under the unflipped comparison",
-        "edits": [(RUNS, "  return insert_tail<true>(last, run_back, first, down, n) ? end : begin + 1;",
-                   "  return insert_tail<true>(last, run_back, first, lt, n) ? end : begin + 1;")],
+        "edits": [(RUNS, "  return {insert_tail<true>(last, run_back, first, down, n) ? end : begin + 1, 0, false, end};",
+                   "  return {insert_tail<true>(last, run_back, first, lt, n) ? end : begin + 1, 0, false, end};")],
         "caught_by": ["Sorting.PatternsAroundTheCutoff", "ElementTypes/"],
     },
     {
@@ -167,8 +167,19 @@ FAULTS = [
     },
     {
         "name": "sort: the two-cursor scan runs past its end",
-        "edits": [(PARTITION, "    while (first != last && goes_left(*first)) ++first;",
-                   "    while (goes_left(*first)) ++first;")],
+        "edits": [(PARTITION, "        while (first != last && goes_left(*first)) ++first;",
+                   "        while (goes_left(*first)) ++first;")],
+        "caught_by": ["RangeBounds.NothingOutsideTheRangeIsCompared"],
+    },
+    {
+        "name": "sort: the two-cursor scan back runs past its start",
+        "edits": [(PARTITION, "        } while (first != last && !goes_left(*last));",
+                   "        } while (!goes_left(*last));")],
+        "caught_by": ["RangeBounds.NothingOutsideTheRangeIsCompared"],
+    },
+    {
+        "name": "sort: the two-cursor scan steps four where only four remain",
+        "edits": [(PARTITION, "      if (last - first < 4) {", "      if (last - first < 3) {")],
         "caught_by": ["RangeBounds.NothingOutsideTheRangeIsCompared"],
     },
     {
@@ -257,12 +268,28 @@ FAULTS = [
     },
     {
         "name": "sort: a sorted range with a short unsorted tail is partitioned",
-        "edits": [(RUNS, "    if (!tail_fits(begin, i, end, lt, n)) return i;", "    return i;")],
+        "edits": [
+            (
+                RUNS,
+                "    if (!tail_fits(begin, i, end, lt, n)) return {i, end - i, false, end};",
+                "    return {i, end - i, false, end};",
+            )
+        ],
         "caught_by": ["Sorting.NearlySortedCostsLinearTime"],
     },
     {
         "name": "sort: a short tail inserted without looking up where it goes",
         "edits": [(RUNS, "  if (t == 0) return true;", "  if (t >= 0) return true;")],
+        "caught_by": ["Sorting.SortedRangesWithFarStrays"],
+    },
+    {
+        "name": "sort: the second of two runs scanned again for the median of the two",
+        "edits": [(LOOP, "    two_runs = f.last_run <= run;", "    two_runs = false;")],
+        "caught_by": ["Sorting.AFewStraysCostLinearTime"],
+    },
+    {
+        "name": "sort: the parts of a range whose strays did not fit scanned for its runs again",
+        "edits": [(RUNS, "  if (strays == 0) return true;", "  if (strays >= 0) return true;")],
         "caught_by": ["Sorting.SortedRangesWithFarStrays"],
     },
     {
@@ -303,17 +330,54 @@ FAULTS = [
         "caught_by": ["InsertionMatchesTheScalarInsertion"],
     },
     {
-        "name": "sort: a pair's second member ordered by its bits, not as a signed number",
-        "edits": [(KEYS, "      (std::is_signed_v<typename P::second_type> ? U{1} << (half - 1) : U{0}));",
-                   "      U{0});")],
+        "name": "strings: the first words compared as signed numbers",
+        "edits": [(STRINGS, "      if (x != y) return x < y;",
+                   "      if (x != y) return static_cast<std::int64_t>(x) < static_cast<std::int64_t>(y);")],
+        "caught_by": ["ByteStrings.SortedAsStdSortSortsThem"],
+    },
+    {
+        "name": "strings: the first word's bytes taken in the order they lie in memory",
+        "edits": [(STRINGS, "    return __builtin_bswap64(w);", "    return w;")],
+        "caught_by": ["ByteStrings.SortedAsStdSortSortsThem"],
+    },
+    {
+        "name": "strings: the bytes after the first word not compared",
+        "edits": [(STRINGS, "std::memcmp(p + 8, q + 8, n - 8);", "std::memcmp(p + 8, q + 8, 0);")],
+        "caught_by": ["ByteStrings.SortedAsStdSortSortsThem"],
+    },
+    {
+        "name": "strings: a string that begins a longer one not put before it",
+        "edits": [(STRINGS, "n - 8);\n      return c != 0 ? c < 0 : m < k;", "n - 8);\n      return c < 0;")],
+        "caught_by": ["ByteStrings.SortedAsStdSortSortsThem"],
+    },
+    {
+        "name": "strings: the prefix the range shares taken one byte too long",
+        "edits": [(STRINGS, "    shared = i;", "    shared = i < n ? i + 1 : i;")],
+        "caught_by": ["ByteStrings.SortedAsStdSortSortsThem"],
+    },
+    {
+        "name": "strings: `>` compared as `<`",
+        "edits": [(STRINGS, "    if constexpr (down) {\n      return before(b, a);", "    if constexpr (down) {\n      return before(a, b);")],
+        "caught_by": ["ByteStrings.SortedAsStdSortSortsThem"],
+    },
+    {
+        "name": "sort: a tuple's signed members ordered by their bits, not as signed numbers",
+        "edits": [(KEYS, "signed_ones[m] ? static_cast<U>(top) : U{0}};", "signed_ones[m] ? U{0} : U{0}};")],
         "caught_by": ["PairKeys.SortedAsStdSortSortsThem"],
     },
     {
-        "name": "sort: a pair's members taken in the order of its bytes",
-        "edits": [(KEYS, "  static constexpr U to(U bits) { return static_cast<U>(std::rotl(bits, half) ^ flip); }",
-                   "  static constexpr U to(U bits) { return static_cast<U>(bits ^ flip); }"),
-                  (KEYS, "  static constexpr U from(U key) { return std::rotr(static_cast<U>(key ^ flip), half); }",
-                   "  static constexpr U from(U key) { return static_cast<U>(key ^ flip); }")],
+        "name": "sort: a tuple's members taken in the order of its bytes",
+        "edits": [(KEYS, "      key = static_cast<U>(key | ((((bits >> at_[m]) & f.mask) ^ f.sign) << f.shift));",
+                   "      key = static_cast<U>(key | ((((bits >> at_[m]) & f.mask) ^ f.sign) << at_[m]));"),
+                  (KEYS, "      bits = static_cast<U>(bits | ((((key >> f.shift) & f.mask) ^ f.sign) << at_[m]));",
+                   "      bits = static_cast<U>(bits | ((((key >> at_[m]) & f.mask) ^ f.sign) << at_[m]));")],
+        "caught_by": ["PairKeys.SortedAsStdSortSortsThem"],
+    },
+    {
+        "name": "sort: a std::tuple's members taken to lie in the order they are declared",
+        "edits": [(KEYS, "    return {bit_of(std::get<i>(t))...};",
+                   "    return {(bit_of(std::get<i>(t)), 8 * static_cast<int>(sizeof(T)) - fields[i].shift -\n"
+                   "             8 * static_cast<int>(sizeof(std::tuple_element_t<i, T>)))...};")],
         "caught_by": ["PairKeys.SortedAsStdSortSortsThem"],
     },
     {
@@ -368,8 +432,8 @@ FAULTS = [
     },
     {
         "name": "sort: the kernels take every comparison of contiguous keys",
-        "edits": [(TRAITS, "     integer_pair<std::iter_value_t<It>>) &&\n    std::same_as<Proj, std::identity> &&\n    (plain_less<Comp, std::iter_value_t<It>> || plain_greater<Comp, std::iter_value_t<It>>);",
-                   "     integer_pair<std::iter_value_t<It>>) &&\n    std::same_as<Proj, std::identity>;")],
+        "edits": [(TRAITS, "     integer_tuple<std::iter_value_t<It>>) &&\n    std::same_as<Proj, std::identity> &&\n    (plain_less<Comp, std::iter_value_t<It>> || plain_greater<Comp, std::iter_value_t<It>>);",
+                   "     integer_tuple<std::iter_value_t<It>>) &&\n    std::same_as<Proj, std::identity>;")],
         "caught_by": ["CustomComparisons."],
     },
     {

@@ -1,16 +1,18 @@
 // SPDX-License-Identifier: BSL-1.0
 // Keys mapped onto integers of the same order: integers under `>`
-// complemented, floating-point keys as their bits, pairs of integers as
-// one integer twice as wide.
+// complemented, floating-point keys as their bits, pairs, tuples and arrays
+// of integers as one integer of their width.
 #ifndef SEQUENCE_ALGORITHMS_SORT_KEYS_HPP
 #define SEQUENCE_ALGORITHMS_SORT_KEYS_HPP
 
+#include <array>
 #include <bit>
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <tuple>
 #include <type_traits>
 #include <utility>
 
@@ -106,65 +108,151 @@ void from_ordered_bits(U* keys, std::ptrdiff_t n) {
   std::memmove(keys, keys, static_cast<std::size_t>(n) * sizeof(U));
 }
 
-// A std::pair of two integers of one size, 1 to 4 bytes, with nothing
-// between or after them, on a machine that stores integers little-endian
-// (as every target of the vector code does): its bytes are one unsigned
-// integer of twice a member's width. Its copy constructor and destructor
-// are trivial (its assignment need not be), so memmove may begin a pair's
-// lifetime in bytes as it does an integer's.
+// Values that `<` orders member by member, first to last: std::pair,
+// std::tuple and std::array.
+template <class T>
+inline constexpr bool member_ordered = false;
+template <class A, class B>
+inline constexpr bool member_ordered<std::pair<A, B>> = true;
+template <class... M>
+inline constexpr bool member_ordered<std::tuple<M...>> = true;
+template <class M, std::size_t n>
+inline constexpr bool member_ordered<std::array<M, n>> = true;
+
+// Integers that a tuple's `<` compares as numbers: not bool.
+template <class M>
+concept integer_member = std::integral<M> && !std::same_as<std::remove_cv_t<M>, bool>;
+
+// Whether every member of T is such an integer and the members fill T's
+// bytes, with nothing between or after them.
+template <class T, std::size_t... i>
+constexpr bool packed_integers(std::index_sequence<i...> /*members*/) {
+  return sizeof...(i) >= 1 && (integer_member<std::tuple_element_t<i, T>> && ...) &&
+         (sizeof(std::tuple_element_t<i, T>) + ...) == sizeof(T);
+}
+
+// A pair, tuple or array of integers that fill 2, 4 or 8 bytes, on a
+// machine that stores integers little-endian (as every target of the vector
+// code does): its bytes are one unsigned integer, from which each member's
+// bits can be taken. Its copy constructor and destructor are trivial (its
+// assignment need not be), so memmove may begin its lifetime in bytes as it
+// does an integer's.
 // clang-format off
 template <class T>
-inline constexpr bool integer_pair = false;
-template <class A, class B>
-inline constexpr bool integer_pair<std::pair<A, B>> =
-    std::integral<A> && std::integral<B> && !std::same_as<A, bool> && !std::same_as<B, bool> &&
-    sizeof(A) == sizeof(B) && sizeof(A) <= 4 && sizeof(std::pair<A, B>) == 2 * sizeof(A) &&
-    std::is_trivially_copy_constructible_v<std::pair<A, B>> &&
-    std::is_trivially_destructible_v<std::pair<A, B>> &&
+concept integer_tuple =
+    member_ordered<T> &&
+    packed_integers<T>(std::make_index_sequence<std::tuple_size_v<T>>{}) &&
+    (sizeof(T) == 2 || sizeof(T) == 4 || sizeof(T) == 8) &&
+    std::is_trivially_copy_constructible_v<T> &&
+    std::is_trivially_destructible_v<T> &&
     std::endian::native == std::endian::little;
 // clang-format on
 
-// The unsigned integer as wide as such a pair.
-template <class P>
-using pair_bits =
-    std::conditional_t<sizeof(P) == 8, std::uint64_t,
-                       std::conditional_t<sizeof(P) == 4, std::uint32_t, std::uint16_t>>;
+// The unsigned integer as wide as such a tuple.
+template <class T>
+using tuple_bits =
+    std::conditional_t<sizeof(T) == 8, std::uint64_t,
+                       std::conditional_t<sizeof(T) == 4, std::uint32_t, std::uint16_t>>;
 
-// The order-preserving map of such a pair's bits onto its unsigned integer,
-// and back. `<` on pairs orders by the first member, then the second: so
-// the first member's bits go above the second's (the bytes hold them the
-// other way round), and a signed member's sign bit is flipped, which orders
-// it as an unsigned integer. Equal pairs have equal keys, and the map is a
-// bijection, so the sort by keys gives the pairs std::sort gives.
-template <class P>
-struct pair_order {
-  using U = pair_bits<P>;
-  static constexpr int half = 4 * static_cast<int>(sizeof(P));  // bits of one member
-  static constexpr U flip =
-      static_cast<U>((std::is_signed_v<typename P::first_type> ? U{1} << (2 * half - 1) : U{0}) |
-                     (std::is_signed_v<typename P::second_type> ? U{1} << (half - 1) : U{0}));
-  static constexpr U to(U bits) { return static_cast<U>(std::rotl(bits, half) ^ flip); }
-  static constexpr U from(U key) { return std::rotr(static_cast<U>(key ^ flip), half); }
+// One member's place in a tuple's key: its bits, masked out of the key
+// after a shift down by `shift`, with `sign` flipped.
+template <class U>
+struct tuple_field {
+  int shift;
+  U mask;
+  U sign;
 };
 
-// Replaces the pairs [a, a + n) by their keys under pair_order, in the same
-// storage, and returns the keys; as to_ordered_bits does for floats.
-template <class P>
-pair_bits<P>* to_pair_keys(P* a, std::ptrdiff_t n) {
-  using U = pair_bits<P>;
-  // Through void*: a pair's assignment is not trivial, and memmove assigns nothing.
+// The fields of T's members, first to last: the first member's bits at the
+// top of the key, each later member's below the one before, as `<` orders
+// them; a signed member's sign bit flipped, which orders it as an unsigned
+// integer.
+template <class T, class U, std::size_t... i>
+constexpr std::array<tuple_field<U>, sizeof...(i)> tuple_fields(
+    std::index_sequence<i...> /*members*/) {
+  constexpr std::size_t count = sizeof...(i);
+  constexpr std::array<int, count> widths{8 *
+                                          static_cast<int>(sizeof(std::tuple_element_t<i, T>))...};
+  constexpr std::array<bool, count> signed_ones{std::is_signed_v<std::tuple_element_t<i, T>>...};
+  std::array<tuple_field<U>, count> fields{};
+  int below = 0;
+  for (std::size_t m = count; m-- > 0;) {
+    const int w = widths[m];
+    const std::uint64_t top = std::uint64_t{1} << (w - 1);
+    fields[m] = {below, static_cast<U>(top | (top - 1)),
+                 signed_ones[m] ? static_cast<U>(top) : U{0}};
+    below += w;
+  }
+  return fields;
+}
+
+// The order-preserving map of such a tuple's bits onto its unsigned integer,
+// and back, by the fields above. Where each member lies in the bytes is the
+// library's choice (a std::tuple may hold its members last first), so it is
+// read off an object, once. Equal tuples have equal keys, and the map is a
+// bijection, so the sort by keys gives the tuples std::sort gives.
+template <class T>
+class tuple_order {
+ public:
+  using U = tuple_bits<T>;
+
+  tuple_order() : at_(bit_offsets(members{})) {}
+
+  U to(U bits) const {
+    U key = 0;
+    for (std::size_t m = 0; m < count; ++m) {
+      const auto& f = fields[m];
+      key = static_cast<U>(key | ((((bits >> at_[m]) & f.mask) ^ f.sign) << f.shift));
+    }
+    return key;
+  }
+  U from(U key) const {
+    U bits = 0;
+    for (std::size_t m = 0; m < count; ++m) {
+      const auto& f = fields[m];
+      bits = static_cast<U>(bits | ((((key >> f.shift) & f.mask) ^ f.sign) << at_[m]));
+    }
+    return bits;
+  }
+
+ private:
+  static constexpr std::size_t count = std::tuple_size_v<T>;
+  using members = std::make_index_sequence<count>;
+  static constexpr std::array<tuple_field<U>, count> fields = tuple_fields<T, U>(members{});
+
+  // Each member's first bit in the object's bytes, read as one integer.
+  template <std::size_t... i>
+  static std::array<int, count> bit_offsets(std::index_sequence<i...> /*members*/) {
+    const T t{};
+    const auto* const base = static_cast<const unsigned char*>(static_cast<const void*>(&t));
+    const auto bit_of = [base](const auto& m) {
+      const auto* const at = static_cast<const unsigned char*>(static_cast<const void*>(&m));
+      return 8 * static_cast<int>(at - base);
+    };
+    return {bit_of(std::get<i>(t))...};
+  }
+
+  std::array<int, count> at_;
+};
+
+// Replaces the tuples [a, a + n) by their keys under tuple_order, in the
+// same storage, and returns the keys; as to_ordered_bits does for floats.
+template <class T>
+tuple_bits<T>* to_tuple_keys(T* a, std::ptrdiff_t n, const tuple_order<T>& order) {
+  using U = tuple_bits<T>;
+  // Through void*: a tuple's assignment need not be trivial, and memmove assigns nothing.
   void* const bytes = a;
   auto* const keys =
-      static_cast<U*>(std::memmove(bytes, bytes, static_cast<std::size_t>(n) * sizeof(P)));
-  for (std::ptrdiff_t i = 0; i < n; ++i) keys[i] = pair_order<P>::to(keys[i]);
+      static_cast<U*>(std::memmove(bytes, bytes, static_cast<std::size_t>(n) * sizeof(T)));
+  for (std::ptrdiff_t i = 0; i < n; ++i) keys[i] = order.to(keys[i]);
   return keys;
 }
 
-// The inverse: the keys [keys, keys + n) back to the pairs they stand for.
-template <class P>
-void from_pair_keys(pair_bits<P>* keys, std::ptrdiff_t n) {
-  for (std::ptrdiff_t i = 0; i < n; ++i) keys[i] = pair_order<P>::from(keys[i]);
-  std::memmove(keys, keys, static_cast<std::size_t>(n) * sizeof(P));
+// The inverse: the keys [keys, keys + n) back to the tuples they stand for.
+template <class T>
+void from_tuple_keys(tuple_bits<T>* keys, std::ptrdiff_t n, const tuple_order<T>& order) {
+  for (std::ptrdiff_t i = 0; i < n; ++i) keys[i] = order.from(keys[i]);
+  std::memmove(keys, keys, static_cast<std::size_t>(n) * sizeof(T));
 }
 
 }  // namespace sequence_algorithms::detail

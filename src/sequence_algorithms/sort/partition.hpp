@@ -60,17 +60,76 @@ constexpr std::iter_difference_t<It> partition_branch_free(It first, It last, Pr
 // survives where nothing had to move. Its branches follow the data: it is
 // fast where the data has runs and slow where it has none. Moves elements by
 // swaps alone. Returns how many went left, and how many elements moved.
+//
+// Each cursor steps four elements at a time while four remain: in a run the
+// scan then takes one test of its bound, and one taken branch, for four
+// comparisons. No cursor relies on an element to stop it, which a
+// comparison that is no order could answer differently the second time.
+// The four steps are written out, each exit marked unlikely: as a loop
+// over four, or without the marks, GCC lays the path that goes on out of
+// line, and the scan runs about 10% slower.
 template <class It, class Pred>
 constexpr partitioned<std::iter_difference_t<It>> partition_two_cursor(It first, It last,
                                                                        Pred goes_left) {
   const It start = first;
   std::iter_difference_t<It> moved = 0;
   for (;;) {
-    while (first != last && goes_left(*first)) ++first;
+    // To the first element that goes right, or last. One step first: where
+    // most elements are misplaced, the scan stops there.
+    if (first != last && goes_left(*first)) {
+      ++first;
+      for (;;) {
+        if (last - first < 4) {
+          while (first != last && goes_left(*first)) ++first;
+          break;
+        }
+        if (!goes_left(first[0])) [[unlikely]]
+          break;
+        if (!goes_left(first[1])) [[unlikely]] {
+          first += 1;
+          break;
+        }
+        if (!goes_left(first[2])) [[unlikely]] {
+          first += 2;
+          break;
+        }
+        if (!goes_left(first[3])) [[unlikely]] {
+          first += 3;
+          break;
+        }
+        first += 4;
+      }
+    }
     if (first == last) break;
-    do {
-      --last;
-    } while (first != last && !goes_left(*last));
+    // Back to the last element after first that goes left, or first.
+    --last;
+    if (first != last && !goes_left(*last)) {
+      for (;;) {
+        if (last - first <= 4) {
+          do {
+            --last;
+          } while (first != last && !goes_left(*last));
+          break;
+        }
+        if (goes_left(last[-1])) [[unlikely]] {
+          last -= 1;
+          break;
+        }
+        if (goes_left(last[-2])) [[unlikely]] {
+          last -= 2;
+          break;
+        }
+        if (goes_left(last[-3])) [[unlikely]] {
+          last -= 3;
+          break;
+        }
+        if (goes_left(last[-4])) [[unlikely]] {
+          last -= 4;
+          break;
+        }
+        last -= 4;
+      }
+    }
     if (first == last) break;
     std::ranges::iter_swap(first, last);
     moved += 2;

@@ -65,12 +65,16 @@ constexpr void choose_pivot(It begin, It end, Lt& lt) {
 // sorting would put in the middle to *begin and returns true; otherwise
 // returns false, the range unchanged. The median of two sorted runs takes a
 // binary search, and with it the two-cursor partition leaves each part in
-// one monotone run.
+// one monotone run. A caller that has seen [mid, end) ascend says so in
+// `second_ascends`, and the run is not scanned again.
 template <class It, class Lt>
-constexpr bool choose_pivot_of_runs(It begin, It mid, It end, Lt& lt) {
+constexpr bool choose_pivot_of_runs(It begin, It mid, It end, Lt& lt, bool second_ascends = false) {
   using D = std::iter_difference_t<It>;
   const D n = end - begin;
-  if (mid - begin < n / run_pivot_share || mid == end || run_end(mid, end, lt) != end) return false;
+  if (mid - begin < n / run_pivot_share || mid == end ||
+      (!second_ascends && run_end(mid, end, lt) != end)) {
+    return false;
+  }
   // The k smallest are the first t of the first run and the first k - t of
   // the second: t is the least count for which the first run's next element
   // is not below the second run's last one taken.

@@ -59,32 +59,45 @@ constexpr bool tail_fits(It begin, It i, It end, Lt& lt, std::iter_difference_t<
   return far / probes <= budget / t;
 }
 
-// Returns end, with [begin, end) sorted, if the range was non-decreasing or
+// What the presorted finish left unsorted: the end of the non-decreasing
+// run at begin; where the range was that run but for a short tail or head
+// whose elements belong too far away to be inserted, how many they are;
+// and the start of the non-decreasing run that reaches the end, where it
+// looked for one (else end).
+template <class It>
+struct unfinished {
+  It run;
+  std::iter_difference_t<It> strays;
+  bool at_head;
+  It last_run;
+};
+
+// Returns {end} with [begin, end) sorted if the range was non-decreasing or
 // non-increasing, non-decreasing but for local disorder, or non-decreasing
 // but for a short tail or a short head (a range rotated by a little), which
 // insertion puts in place within a budget of moves linear in the range.
 // Otherwise returns the end of the non-decreasing run at begin, with the
-// range a permutation of itself. On shuffled data it gives up after a few
-// comparisons.
+// range a permutation of itself, and the strays of a tail or head that did
+// not fit. On shuffled data it gives up after a few comparisons.
 template <class It, class Lt>
-constexpr It finish_presorted(It begin, It end, Lt& lt) {
+constexpr unfinished<It> finish_presorted(It begin, It end, Lt& lt) {
   const auto n = end - begin;
   const auto few = n / unbalanced_ratio;
   const It run = run_end(begin, end, lt);
-  if (run == end) return end;
+  if (run == end) return {end, 0, false, end};
   if (run == begin + 1 && run_end(begin, end, lt, descending_run) == end) {
     std::ranges::reverse(begin, end);
-    return end;
+    return {end, 0, false, end};
   }
   // Disorder that is local: each element a few places from its own.
   const It i = insert_near(begin, run, end, lt);
-  if (i == end) return end;
+  if (i == end) return {end, 0, false, end};
   // An ascending range with a few elements appended: inserting them costs
   // at most about n moves, what one more partition would cost anyway. If
   // they cost more, the run at begin is known to be one element at least.
   if (end - i <= few) {
-    if (!tail_fits(begin, i, end, lt, n)) return i;
-    return insert_tail<true>(begin, i, end, lt, n) ? end : begin + 1;
+    if (!tail_fits(begin, i, end, lt, n)) return {i, end - i, false, end};
+    return {insert_tail<true>(begin, i, end, lt, n) ? end : begin + 1, 0, false, end};
   }
   // A few elements before an ascending run that reaches the end: the same
   // insertion, on the range read backwards under the flipped comparison.
@@ -92,8 +105,30 @@ constexpr It finish_presorted(It begin, It end, Lt& lt) {
   const std::reverse_iterator<It> first(begin);
   const flipped<Lt> down{lt};
   const auto run_back = run_end(last, first, down);
-  if (run_back.base() - begin > few || !tail_fits(last, run_back, first, down, n)) return i;
-  return insert_tail<true>(last, run_back, first, down, n) ? end : begin + 1;
+  const auto head = run_back.base() - begin;
+  if (head > few) return {i, 0, false, run_back.base()};
+  if (!tail_fits(last, run_back, first, down, n)) return {i, head, true, run_back.base()};
+  return {insert_tail<true>(last, run_back, first, down, n) ? end : begin + 1, 0, false, end};
+}
+
+// Whether the presorted finish is worth its scan on a part of a range
+// whose own finish failed on `strays` elements at one end, its head if
+// `at_head`, that belonged too far away: a partition that keeps runs
+// leaves such elements, and those it exchanged for them, at the same end
+// of each part, and scanning the run before them would find them again at
+// every level. A look-up of a few of the part's last (or first) strays
+// elements tells whether they fit now.
+template <class It, class Lt>
+constexpr bool may_finish(It begin, It end, Lt& lt, std::iter_difference_t<It> strays,
+                          bool at_head) {
+  const auto n = end - begin;
+  if (strays == 0) return true;
+  if (strays > n / unbalanced_ratio) return false;
+  if (!at_head) return tail_fits(begin, end - strays, end, lt, n);
+  const std::reverse_iterator<It> last(end);
+  const std::reverse_iterator<It> first(begin);
+  const flipped<Lt> down{lt};
+  return tail_fits(last, first - strays, first, down, n);
 }
 
 // True when [begin, end) looks presorted, so that comparisons against any

@@ -16,6 +16,7 @@
 #include "../vector/common.hpp"
 #include "concepts.hpp"
 #include "keys.hpp"
+#include "strings.hpp"
 
 namespace sequence_algorithms::detail {
 
@@ -113,15 +114,15 @@ inline constexpr bool plain_greater =
     std::same_as<Comp, std::ranges::greater>;
 
 // The forms isort hands to a kernel set as plain keys: contiguous integer
-// or floating-point keys, or pairs of integers, unprojected, under `<` or
-// `>`.
+// or floating-point keys, or pairs, tuples and arrays of integers that
+// fill 2, 4 or 8 bytes, unprojected, under `<` or `>`.
 // clang-format off
 template <class It, class Comp, class Proj>
 concept kernel_form =
     std::contiguous_iterator<It> &&
     std::same_as<std::iter_reference_t<It>, std::iter_value_t<It>&> &&
     (vector_key<std::iter_value_t<It>> || float_key<std::iter_value_t<It>> ||
-     integer_pair<std::iter_value_t<It>>) &&
+     integer_tuple<std::iter_value_t<It>>) &&
     std::same_as<Proj, std::identity> &&
     (plain_less<Comp, std::iter_value_t<It>> || plain_greater<Comp, std::iter_value_t<It>>);
 // clang-format on
@@ -135,6 +136,17 @@ template <class It, class Comp, class Proj>
 concept float_form =
     std::contiguous_iterator<It> &&
     float_key<std::iter_value_t<It>> &&
+    std::same_as<Proj, std::identity> &&
+    (plain_less<Comp, std::iter_value_t<It>> || plain_greater<Comp, std::iter_value_t<It>>);
+// clang-format on
+
+// Strings of bytes under their own `<` or `>`, unprojected: at run time
+// they are compared by byte_string_order, which gives the same answers.
+// clang-format off
+template <class It, class Comp, class Proj>
+concept string_form =
+    byte_string<std::iter_value_t<It>> &&
+    std::same_as<std::iter_reference_t<It>, std::iter_value_t<It>&> &&
     std::same_as<Proj, std::identity> &&
     (plain_less<Comp, std::iter_value_t<It>> || plain_greater<Comp, std::iter_value_t<It>>);
 // clang-format on
