@@ -21,7 +21,8 @@ namespace {
 const std::vector<std::size_t> all_form_sizes{1'000, 10'000, 1'000'000};
 
 // The forms people write: a plain lambda, the same lambda noexcept, a
-// lambda or a member projection on a 16-byte record, pairs of integers
+// lambda or a member projection on a 16-byte record, a member projection
+// on records of 8 and 32 bytes, pairs of integers
 // under their own `<`, strings and views of them under theirs and under a
 // lambda. Each form is run by isort and by its peers with the very same
 // comparison; strings also by Boost's radix sort for strings.
@@ -31,7 +32,25 @@ struct record16 {
   float weight;
 };
 
+struct record8 {
+  std::int32_t key;
+  std::int32_t id;
+};
+struct record32 {
+  std::int64_t id;
+  double x;
+  double y;
+  std::int32_t key;
+  float weight;
+};
+
+std::uint64_t bits(const record8& r) {
+  return mix(bench::bits(r.key)) ^ bench::bits(r.id);
+}
 std::uint64_t bits(const record16& r) {
+  return mix(bench::bits(r.key)) ^ bench::bits(r.id);
+}
+std::uint64_t bits(const record32& r) {
   return mix(bench::bits(r.key)) ^ bench::bits(r.id);
 }
 
@@ -50,6 +69,8 @@ enum class form {
   record_lambda,
   record_lambda_noexcept,
   record_projection,
+  record8_projection,
+  record32_projection,
   int_pair,
   int_tuple,
   string_less,
@@ -70,6 +91,8 @@ constexpr form_info forms[] = {
     {form::record_lambda, "record16_lambda"},
     {form::record_lambda_noexcept, "record16_lambda_noexcept"},
     {form::record_projection, "record16_projection"},
+    {form::record8_projection, "record8_projection"},
+    {form::record32_projection, "record32_projection"},
     {form::int_pair, "pair_int32"},
     {form::int_tuple, "tuple_int32"},
     {form::string_less, "string"},
@@ -102,15 +125,34 @@ void run_form(int which, T* b, T* e, Lt lt) {
   }
 }
 
-std::vector<std::vector<record16>> record_inputs(std::size_t n) {
-  std::vector<std::vector<record16>> inputs;
+template <class R = record16>
+std::vector<std::vector<R>> record_inputs(std::size_t n) {
+  std::vector<std::vector<R>> inputs;
   for (const auto& in : make_inputs<std::int32_t>(pattern::shuffled, n)) {
     auto& out = inputs.emplace_back(in.size());
     for (std::size_t i = 0; i < in.size(); ++i) {
-      out[i] = {static_cast<std::int64_t>(i), in[i], 1.0F};
+      out[i].id = static_cast<decltype(R::id)>(i);
+      out[i].key = in[i];
     }
   }
   return inputs;
+}
+
+// Records by `&R::key`; the peers take no projection and get the
+// equivalent lambda.
+template <class R>
+void record_projection_case(benchmark::State& st, int which, std::size_t n) {
+  constexpr auto by_key = [](const R& a, const R& b) { return a.key < b.key; };
+  sort_case(
+      st, record_inputs<R>(n),
+      [which, by_key](R* b, R* e) {
+        if (which == 0) {
+          sa::isort(b, e, {}, &R::key);
+        } else {
+          run_form(which, b, e, by_key);
+        }
+      },
+      by_key);
 }
 
 // Pairs (or tuples) whose first member takes a thousand values, so that the
@@ -174,17 +216,11 @@ void bm_form(benchmark::State& st, form f, int which, std::size_t n) {
     case form::record_lambda_noexcept:
       return form_case(st, record_inputs(n), which, record_less_noexcept);
     case form::record_projection:
-      // The peers take no projection: they get the equivalent lambda.
-      return sort_case(
-          st, record_inputs(n),
-          [which](record16* b, record16* e) {
-            if (which == 0) {
-              sa::isort(b, e, {}, &record16::key);
-            } else {
-              run_form(which, b, e, record_less_lambda);
-            }
-          },
-          record_less_lambda);
+      return record_projection_case<record16>(st, which, n);
+    case form::record8_projection:
+      return record_projection_case<record8>(st, which, n);
+    case form::record32_projection:
+      return record_projection_case<record32>(st, which, n);
     case form::int_pair:
       return form_case(st, pair_inputs(n), which, std::less<>{});
     case form::int_tuple:

@@ -68,6 +68,8 @@ FORMS = [
     ("record16_lambda", "16-byte record, a lambda on `key`"),
     ("record16_lambda_noexcept", "16-byte record, the same lambda `noexcept`"),
     ("record16_projection", "16-byte record, `isort(v, {}, &rec::key)`"),
+    ("record8_projection", "8-byte record `{int32 key; int32 id}`, `&rec::key`"),
+    ("record32_projection", "32-byte record, `&rec::key`"),
     ("pair_int32", "`std::pair<int32_t, int32_t>`, its own `<`"),
     ("tuple_int32", "`std::tuple<int32_t, int32_t>`, its own `<`"),
     ("string", "`std::string`, 8-24 random letters"),

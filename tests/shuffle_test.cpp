@@ -253,7 +253,9 @@ TEST(Shuffling, AllocatesNothing) {
 // The sorts allocate nothing either, on the forms whose fast paths hold
 // elements aside: strings longer than any small-string buffer (moved, never
 // copied), compared a word at a time with and without a shared prefix,
-// pairs mapped to keys, and integers. The count lives in this file.
+// pairs mapped to keys, records by an integer member, whose short ranges
+// are sorted by keys on the stack, and integers. The count lives in this
+// file.
 TEST(Sorts, AllocateNothing) {
   std::mt19937 g(41);
   std::vector<std::string> words(5000);
@@ -262,6 +264,12 @@ TEST(Sorts, AllocateNothing) {
   for (auto& w : unshared) w[0] = static_cast<char>('a' + g() % 26);
   std::vector<std::pair<int, int>> pairs(5000);
   for (auto& p : pairs) p = {static_cast<int>(g() % 100), static_cast<int>(g())};
+  struct record {
+    std::int64_t id;
+    std::int32_t key;
+  };
+  std::vector<record> records(5000);
+  for (auto& r : records) r = {.id = 0, .key = static_cast<std::int32_t>(g())};
   auto keys = support::sequence<long>(5000);
   std::shuffle(keys.begin(), keys.end(), g);
   const long before = allocations.load();
@@ -269,10 +277,12 @@ TEST(Sorts, AllocateNothing) {
   sequence_algorithms::isort(unshared, std::greater<>{});
   sequence_algorithms::insert_sort(words.begin(), words.begin() + 100, std::greater<>{});
   sequence_algorithms::isort(pairs);
+  sequence_algorithms::isort(records, std::greater<>{}, &record::key);
   sequence_algorithms::isort(keys);
   EXPECT_EQ(allocations.load(), before);
   EXPECT_TRUE(std::is_sorted(words.begin() + 100, words.end()));
   EXPECT_TRUE(std::is_sorted(unshared.begin(), unshared.end(), std::greater<>{}));
+  EXPECT_TRUE(std::ranges::is_sorted(records, std::greater<>{}, &record::key));
 }
 
 TEST(Shuffling, ShortRanges) {

@@ -29,6 +29,7 @@
 #include "sort/ops.hpp"
 #include "sort/partition.hpp"
 #include "sort/pivot.hpp"
+#include "sort/records.hpp"
 #include "sort/runs.hpp"
 #include "sort/selection.hpp"
 #include "sort/shared.hpp"
@@ -359,6 +360,15 @@ constexpr void sort_impl(It begin, It end, Comp comp, Proj proj) {
     } else if constexpr (!by_insertion && kernel_form<It, Comp, Proj>) {
       sort_keys<K>(std::to_address(begin), end - begin, std::move(comp));
       return;
+    } else if constexpr (member_key_form<It, Comp, Proj>) {
+      prepare_kernels<K, std::uint64_t>();
+      member_key_ops<K, projected_less<Comp, Proj>> ops{{{std::move(comp), std::move(proj)}}};
+      if constexpr (by_insertion) {
+        ops.insert(begin, end);
+      } else {
+        sort_all(begin, end, ops);
+      }
+      return;
     } else if constexpr (string_form<It, Comp, Proj>) {
       constexpr bool down = plain_greater<Comp, std::iter_value_t<It>>;
       if constexpr (by_insertion) {
@@ -467,7 +477,9 @@ inline constexpr insert_sort_fn insert_sort{};
 // -0.0 before +0.0 (equal under `<`, so either order is sorted), and every
 // NaN after every number, whatever its sign. Strings of bytes under `<` or
 // std::greater<>, unprojected, are compared a word at a time from the end
-// of the prefix they all share, in their own order.
+// of the prefix they all share, in their own order. Records projected by a
+// pointer to an integer member of at most 32 bits sort their short ranges
+// by those keys, in the same order as the records' insertion.
 // The type named in a compiler's message about a call of isort: the
 // algorithm's, not the kernels'.
 struct isort_fn : detail::isort_fn<detail::best_kernels> {};

@@ -24,6 +24,7 @@ LISTING = "src/sequence_algorithms/listing.hpp"
 MAIN = "src/main.cpp"
 COMPILED = "src/sequence_algorithms.cpp"
 STRINGS = "src/sequence_algorithms/sort/strings.hpp"
+RECORDS = "src/sequence_algorithms/sort/records.hpp"
 
 FAULTS = [
     {
@@ -379,6 +380,31 @@ FAULTS = [
                    "    return {(bit_of(std::get<i>(t)), 8 * static_cast<int>(sizeof(T)) - fields[i].shift -\n"
                    "             8 * static_cast<int>(sizeof(std::tuple_element_t<i, T>)))...};")],
         "caught_by": ["PairKeys.SortedAsStdSortSortsThem"],
+    },
+    {
+        "name": "sort: a record's place packed above its key, not below",
+        "edits": [(RECORDS, "  return std::uint64_t{bits} << 32U | i;", "  return std::uint64_t{bits} | i << 32U;")],
+        "caught_by": ["MemberKeys.SortedAsTheScalarCodeSortsThem"],
+    },
+    {
+        "name": "sort: a signed member key ordered by its bits",
+        "edits": [(RECORDS, "  if constexpr (std::is_signed_v<M>) bits ^= std::uint32_t{1} << (8 * sizeof(M) - 1);\n", "")],
+        "caught_by": ["MemberKeys.SortedAsTheScalarCodeSortsThem"],
+    },
+    {
+        "name": "sort: a narrow signed member key's sign taken at bit 31",
+        "edits": [(RECORDS, "bits ^= std::uint32_t{1} << (8 * sizeof(M) - 1);", "bits ^= std::uint32_t{1} << 31;")],
+        "caught_by": ["MemberKeys.SortedAsTheScalarCodeSortsThem"],
+    },
+    {
+        "name": "sort: member keys under `>` packed as under `<`",
+        "edits": [(RECORDS, "  if constexpr (down) bits = ~bits;\n", "")],
+        "caught_by": ["MemberKeys.SortedAsTheScalarCodeSortsThem"],
+    },
+    {
+        "name": "sort: records by a member key copied back to their own places",
+        "edits": [(RECORDS, "copies + (keys[i] & 0xFFFF'FFFFU) * sizeof(T)", "copies + static_cast<std::size_t>(i) * sizeof(T)")],
+        "caught_by": ["MemberKeys.SortedAsTheScalarCodeSortsThem"],
     },
     {
         "name": "sort: negative NaNs mapped below every number",
