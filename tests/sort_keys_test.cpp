@@ -285,13 +285,14 @@ TYPED_TEST(PairKeys, SortedAsStdSortSortsThem) {
   });
 }
 
-// Records projected by a pointer to an integer member of at most 32 bits:
-// their short ranges are sorted by their keys packed above their places.
-// The result must be that of the same projection as a lambda, which takes
-// the scalar code, element for element, and insert_sort's must be
+// Records projected by a pointer to an integer member: their short ranges
+// are sorted by their keys packed above their places, where the keys' range
+// allows. The result must be that of the same projection as a lambda, which
+// takes the scalar code, element for element, and insert_sort's must be
 // std::stable_sort's. Keys at the front, middle and back, of every width
-// and signedness; the record over 64 bytes is not taken, and must still
-// sort.
+// and signedness, spread over their type's range (64-bit keys then often
+// too wide to pack) and close together; the record over 64 bytes is not
+// taken, and must still sort.
 struct key_first {
   std::int32_t key;
   std::int32_t id;
@@ -314,6 +315,15 @@ struct key_last {
   std::int32_t id;
   std::uint32_t key;
 };
+struct key_wide {
+  std::int64_t key;
+  std::int32_t id;
+  float weight;
+};
+struct key_unsigned_wide {
+  std::int32_t id;
+  std::uint64_t key;
+};
 struct key_char_wide {
   std::array<std::int64_t, 8> data;
   std::int32_t id;
@@ -323,13 +333,15 @@ using sequence_algorithms::detail::member_key_form;
 static_assert(
     member_key_form<key_first*, std::less<>, decltype(&key_first::key)> &&
     member_key_form<key_last*, std::greater<>, decltype(&key_last::key)> &&
+    member_key_form<sort_tests::record16*, std::less<>, decltype(&sort_tests::record16::id)> &&
     !member_key_form<key_char_wide*, std::less<>, decltype(&key_char_wide::key)> &&
-    !member_key_form<sort_tests::record16*, std::less<>, decltype(&sort_tests::record16::id)> &&
+    !member_key_form<sort_tests::record16*, std::less<>, decltype(&sort_tests::record16::weight)> &&
     !member_key_form<key_first*, std::less<>, decltype([](const key_first& r) { return r.key; })>);
 
 template <class R>
 class MemberKeys : public testing::Test {};
-using member_key_types = testing::Types<key_first, key_middle, key_byte, key_last, key_char_wide>;
+using member_key_types = testing::Types<key_first, key_middle, key_byte, key_last, key_wide,
+                                        key_unsigned_wide, key_char_wide>;
 TYPED_TEST_SUITE(MemberKeys, member_key_types);
 
 TYPED_TEST(MemberKeys, SortedAsTheScalarCodeSortsThem) {
@@ -344,32 +356,36 @@ TYPED_TEST(MemberKeys, SortedAsTheScalarCodeSortsThem) {
   };
   const auto check = [&](auto set, auto comp, const char* comp_name) {
     using K = decltype(set);
-    for (const pattern p : patterns) {
-      for (int n : {2, 3, 17, insertion_limit, insertion_limit + 1, 300, 4099}) {
-        std::vector<R> v(static_cast<std::size_t>(n));
-        int id = 0;
-        for (int k : support::input(p, n, g)) {
-          // Over the key type's whole range, and with equal keys where it is narrow.
-          auto& r = v[static_cast<std::size_t>(id)];
-          r.key = static_cast<M>(static_cast<std::uint64_t>(static_cast<std::int64_t>(k)) *
-                                     0x9E3779B97F4A7C15U >>
-                                 (64 - 8 * sizeof(M)));
-          r.id = id++;
-        }
-        const std::string what =
-            std::string(K::name) + ", " + comp_name + ", " + name(p) + " of " + std::to_string(n);
-        auto expected = v;
-        sad::sort_with<K>(expected, comp, by_key);
-        auto got = v;
-        sad::sort_with<K>(got, comp, &R::key);
-        ASSERT_TRUE(same(got, expected)) << what;
-        if (n <= 300) {
-          expected = v;
-          std::stable_sort(expected.begin(), expected.end(),
-                           [comp](const R& a, const R& b) { return comp(a.key, b.key); });
-          got = v;
-          sad::insert_sort_with<K>(got, comp, &R::key);
-          ASSERT_TRUE(same(got, expected)) << "insert_sort, " << what;
+    for (const bool spread : {true, false}) {
+      for (const pattern p : patterns) {
+        for (int n : {2, 3, 17, insertion_limit, insertion_limit + 1, 300, 4099}) {
+          std::vector<R> v(static_cast<std::size_t>(n));
+          int id = 0;
+          for (int k : support::input(p, n, g)) {
+            auto& r = v[static_cast<std::size_t>(id)];
+            // Over the type's whole range, with equal keys where it is
+            // narrow; or a few dozen values about 0.
+            const auto hash =
+                static_cast<std::uint64_t>(static_cast<std::int64_t>(k)) * 0x9E3779B97F4A7C15U;
+            r.key = spread ? static_cast<M>(hash >> (64 - 8 * sizeof(M)))
+                           : static_cast<M>(std::is_signed_v<M> ? k % 61 - 30 : k % 61);
+            r.id = static_cast<decltype(r.id)>(id++);
+          }
+          const std::string what = std::string(K::name) + ", " + comp_name + ", " + name(p) +
+                                   " of " + std::to_string(n) + (spread ? "" : ", close keys");
+          auto expected = v;
+          sad::sort_with<K>(expected, comp, by_key);
+          auto got = v;
+          sad::sort_with<K>(got, comp, &R::key);
+          ASSERT_TRUE(same(got, expected)) << what;
+          if (n <= 300) {
+            expected = v;
+            std::stable_sort(expected.begin(), expected.end(),
+                             [comp](const R& a, const R& b) { return comp(a.key, b.key); });
+            got = v;
+            sad::insert_sort_with<K>(got, comp, &R::key);
+            ASSERT_TRUE(same(got, expected)) << "insert_sort, " << what;
+          }
         }
       }
     }

@@ -383,17 +383,18 @@ FAULTS = [
     },
     {
         "name": "sort: a record's place packed above its key, not below",
-        "edits": [(RECORDS, "  return std::uint64_t{bits} << 32U | i;", "  return std::uint64_t{bits} | i << 32U;")],
+        "edits": [(RECORDS, "keys[i] = ordered_key<down>(a[i].*member) << 32U | static_cast<std::uint64_t>(i);",
+                   "keys[i] = ordered_key<down>(a[i].*member) | static_cast<std::uint64_t>(i) << 59U;")],
         "caught_by": ["MemberKeys.SortedAsTheScalarCodeSortsThem"],
     },
     {
         "name": "sort: a signed member key ordered by its bits",
-        "edits": [(RECORDS, "  if constexpr (std::is_signed_v<M>) bits ^= std::uint32_t{1} << (8 * sizeof(M) - 1);\n", "")],
+        "edits": [(RECORDS, "  if constexpr (std::is_signed_v<M>) bits ^= std::uint64_t{1} << (8 * sizeof(M) - 1);\n", "")],
         "caught_by": ["MemberKeys.SortedAsTheScalarCodeSortsThem"],
     },
     {
-        "name": "sort: a narrow signed member key's sign taken at bit 31",
-        "edits": [(RECORDS, "bits ^= std::uint32_t{1} << (8 * sizeof(M) - 1);", "bits ^= std::uint32_t{1} << 31;")],
+        "name": "sort: a narrow signed member key's sign taken at bit 63",
+        "edits": [(RECORDS, "bits ^= std::uint64_t{1} << (8 * sizeof(M) - 1);", "bits ^= std::uint64_t{1} << 63;")],
         "caught_by": ["MemberKeys.SortedAsTheScalarCodeSortsThem"],
     },
     {
@@ -402,8 +403,18 @@ FAULTS = [
         "caught_by": ["MemberKeys.SortedAsTheScalarCodeSortsThem"],
     },
     {
+        "name": "sort: member keys packed without the least of the leaf's taken off",
+        "edits": [(RECORDS, "    keys[i] = (keys[i] - least) << place_bits", "    keys[i] = keys[i] << place_bits")],
+        "caught_by": ["MemberKeys.SortedAsTheScalarCodeSortsThem"],
+    },
+    {
+        "name": "sort: member keys packed where their range is too wide",
+        "edits": [(RECORDS, "  if ((most - least) >> (64 - place_bits) != 0) return false;\n", "")],
+        "caught_by": ["MemberKeys.SortedAsTheScalarCodeSortsThem"],
+    },
+    {
         "name": "sort: records by a member key copied back to their own places",
-        "edits": [(RECORDS, "copies + (keys[i] & 0xFFFF'FFFFU) * sizeof(T)", "copies + static_cast<std::size_t>(i) * sizeof(T)")],
+        "edits": [(RECORDS, "copies + (keys[i] & place) * sizeof(T)", "copies + static_cast<std::size_t>(i) * sizeof(T)")],
         "caught_by": ["MemberKeys.SortedAsTheScalarCodeSortsThem"],
     },
     {

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: BSL-1.0
 // Records by an integer member, `&S::key`: the short ranges are sorted by
-// the insertion of their keys, each packed above its element's place, and
+// the insertion of their keys, each packed above its record's place, and
 // the records then move once each, to where their keys went.
 #ifndef SEQUENCE_ALGORITHMS_SORT_RECORDS_HPP
 #define SEQUENCE_ALGORITHMS_SORT_RECORDS_HPP
@@ -21,14 +21,14 @@
 
 namespace sequence_algorithms::detail {
 
-// Integers that, with a place below 32, fill no more than 64 bits.
+// Integer members of up to 64 bits.
 template <class M>
-concept narrow_member_key = std::integral<M> && !std::same_as<M, bool> && sizeof(M) <= 4;
+concept member_key = std::integral<M> && !std::same_as<M, bool> && sizeof(M) <= 8;
 
 // Contiguous records, trivially copied, projected by a pointer to an
-// integer data member of at most 32 bits, not volatile, under `<` or `>`.
-// Reading the member has no effect and cannot throw, so reading each key
-// once gives the answers that comparing them would.
+// integer data member, not volatile, under `<` or `>`. Reading the member
+// has no effect and cannot throw, so reading each key once gives the
+// answers that comparing them would.
 // clang-format off
 template <class It, class Comp, class Proj>
 concept member_key_form =
@@ -38,46 +38,70 @@ concept member_key_form =
     std::is_copy_assignable_v<std::iter_value_t<It>> &&
     sizeof(std::iter_value_t<It>) <= 64 &&
     std::is_member_object_pointer_v<Proj> &&
-    narrow_member_key<key_of<Proj, std::iter_value_t<It>>> &&
+    member_key<key_of<Proj, std::iter_value_t<It>>> &&
     !std::is_volatile_v<std::remove_reference_t<std::invoke_result_t<Proj&, std::iter_value_t<It>&>>> &&
     (plain_less<Comp, key_of<Proj, std::iter_value_t<It>>> ||
      plain_greater<Comp, key_of<Proj, std::iter_value_t<It>>>);
 // clang-format on
 
-// The key k in the top 32 bits, in an unsigned order that is `<`'s (`>`'s
-// if `down`), above the place i: so the packed words ascend as the records
-// must go, equal keys in the order of their places.
+// The bits below a packed key that hold its record's place in the leaf.
+inline constexpr int place_bits = 5;
+static_assert(insertion_limit <= 1 << place_bits);
+
+// The key k as an unsigned integer whose order is `<`'s on k (`>`'s if
+// `down`).
 template <bool down, class M>
-constexpr std::uint64_t packed_key(M k, std::uint64_t i) {
+constexpr std::uint64_t ordered_key(M k) {
   using U = std::make_unsigned_t<M>;
-  auto bits = static_cast<std::uint32_t>(static_cast<U>(k));
-  if constexpr (std::is_signed_v<M>) bits ^= std::uint32_t{1} << (8 * sizeof(M) - 1);
+  auto bits = std::uint64_t{static_cast<U>(k)};
+  if constexpr (std::is_signed_v<M>) bits ^= std::uint64_t{1} << (8 * sizeof(M) - 1);
   if constexpr (down) bits = ~bits;
-  return std::uint64_t{bits} << 32U | i;
+  return bits;
 }
 
 // Sorts the records [a, a + n), 2 <= n <= insertion_limit, by their member
-// key, stably, as straight insertion would: by kernel set K's insertion of
-// the packed keys where K takes them. Then each record is copied once, from
-// a copy of the range on the stack: independent copies, where following
-// the permutation's cycles in place would chain each load on the last.
-// Not inlined, so that the copy stands in the leaf's frame alone, not in
-// every frame of the recursion above it.
+// key, stably, as straight insertion would, and returns true; or returns
+// false, having moved nothing, where the keys span too wide a range to
+// pack. Each key goes above its record's place, and kernel set K's
+// insertion sorts these packed words where K takes them. A key of up to
+// 32 bits fills the upper half; a 64-bit key, less the least of the
+// range's, fits above the place where the range spans less than 2^59,
+// as a leaf's keys almost always do: a partition leaves it a narrow share
+// of them. Then each record is copied once, from a copy of the range on
+// the stack: independent copies, where following the permutation's cycles
+// in place would chain each load on the last. Not inlined, so that the
+// copy stands in the leaf's frame alone, not in every frame of the
+// recursion above it.
 template <class K, bool down, class T, class Proj>
-[[gnu::noinline]] void insert_by_member(T* a, std::ptrdiff_t n, Proj member) {
+[[gnu::noinline]] bool insert_by_member(T* a, std::ptrdiff_t n, Proj member) {
   std::uint64_t keys[insertion_limit];
-  for (std::ptrdiff_t i = 0; i < n; ++i)
-    keys[i] = packed_key<down>(a[i].*member, static_cast<std::uint64_t>(i));
+  if constexpr (sizeof(a->*member) <= 4) {
+    for (std::ptrdiff_t i = 0; i < n; ++i)
+      keys[i] = ordered_key<down>(a[i].*member) << 32U | static_cast<std::uint64_t>(i);
+  } else {
+    std::uint64_t least = ~std::uint64_t{0};
+    std::uint64_t most = 0;
+    for (std::ptrdiff_t i = 0; i < n; ++i) {
+      keys[i] = ordered_key<down>(a[i].*member);
+      least = keys[i] < least ? keys[i] : least;
+      most = keys[i] > most ? keys[i] : most;
+    }
+    if ((most - least) >> (64 - place_bits) != 0) return false;
+    for (std::ptrdiff_t i = 0; i < n; ++i)
+      keys[i] = (keys[i] - least) << place_bits | static_cast<std::uint64_t>(i);
+  }
   if constexpr (K::template takes<std::uint64_t>) {
     K::insert_sort(keys, n);  // readied by the sort's entry
   } else {
     scalar_insert_sort(keys, n);
   }
-  // Place i takes the record from the place in keys[i]'s low half.
+  // Place i takes the record from the place in keys[i]'s low bits.
+  constexpr std::uint64_t place = (1U << place_bits) - 1;
   alignas(T) unsigned char copies[insertion_limit * sizeof(T)];
   std::memcpy(copies, a, static_cast<std::size_t>(n) * sizeof(T));
   for (std::ptrdiff_t i = 0; i < n; ++i)
-    std::memcpy(a + i, copies + (keys[i] & 0xFFFF'FFFFU) * sizeof(T), sizeof(T));
+    std::memcpy(a + i, copies + (keys[i] & place) * sizeof(T), sizeof(T));
+  return true;
 }
 
 // The scalar operations, whose short ranges are sorted as above.
@@ -90,8 +114,9 @@ struct member_key_ops : sort_ops<scalar_kernels, Lt> {
       sort_ops<scalar_kernels, Lt>::insert(begin, end);
     } else if (n >= 2) {
       using M = key_of<decltype(Lt::proj), std::iter_value_t<It>>;
-      insert_by_member<K, plain_greater<decltype(Lt::comp), M>>(std::to_address(begin), n,
-                                                                this->proj);
+      constexpr bool down = plain_greater<decltype(Lt::comp), M>;
+      if (!insert_by_member<K, down>(std::to_address(begin), n, this->proj))
+        sort_ops<scalar_kernels, Lt>::insert(begin, end);
     }
   }
 };
