@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <iostream>
 #include <iterator>
@@ -290,9 +291,9 @@ TYPED_TEST(PairKeys, SortedAsStdSortSortsThem) {
 // allows. The result must be that of the same projection as a lambda, which
 // takes the scalar code, element for element, and insert_sort's must be
 // std::stable_sort's. Keys at the front, middle and back, of every width
-// and signedness, spread over their type's range (64-bit keys then often
-// too wide to pack) and close together; the record over 64 bytes is not
-// taken, and must still sort.
+// and signedness, float and double, spread over their type's range (64-bit
+// keys then often too wide to pack) and close together; the record over 64
+// bytes is not taken, and must still sort.
 struct key_first {
   std::int32_t key;
   std::int32_t id;
@@ -324,6 +325,14 @@ struct key_unsigned_wide {
   std::int32_t id;
   std::uint64_t key;
 };
+struct key_float {
+  std::int32_t id;
+  float key;
+};
+struct key_double {
+  std::int64_t id;
+  double key;
+};
 struct key_char_wide {
   std::array<std::int64_t, 8> data;
   std::int32_t id;
@@ -335,13 +344,13 @@ static_assert(
     member_key_form<key_last*, std::greater<>, decltype(&key_last::key)> &&
     member_key_form<sort_tests::record16*, std::less<>, decltype(&sort_tests::record16::id)> &&
     !member_key_form<key_char_wide*, std::less<>, decltype(&key_char_wide::key)> &&
-    !member_key_form<sort_tests::record16*, std::less<>, decltype(&sort_tests::record16::weight)> &&
+    member_key_form<sort_tests::record16*, std::less<>, decltype(&sort_tests::record16::weight)> &&
     !member_key_form<key_first*, std::less<>, decltype([](const key_first& r) { return r.key; })>);
 
 template <class R>
 class MemberKeys : public testing::Test {};
 using member_key_types = testing::Types<key_first, key_middle, key_byte, key_last, key_wide,
-                                        key_unsigned_wide, key_char_wide>;
+                                        key_unsigned_wide, key_float, key_double, key_char_wide>;
 TYPED_TEST_SUITE(MemberKeys, member_key_types);
 
 TYPED_TEST(MemberKeys, SortedAsTheScalarCodeSortsThem) {
@@ -350,9 +359,11 @@ TYPED_TEST(MemberKeys, SortedAsTheScalarCodeSortsThem) {
   namespace sad = sequence_algorithms::detail;
   std::mt19937 g(41);
   const auto by_key = [](const R& r) { return r.key; };
+  // Keys compared as bytes: a NaN is then its own equal, -0.0 not +0.0's.
   const auto same = [](const std::vector<R>& a, const std::vector<R>& b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                      [](const R& x, const R& y) { return x.key == y.key && x.id == y.id; });
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const R& x, const R& y) {
+      return std::memcmp(&x.key, &y.key, sizeof x.key) == 0 && x.id == y.id;
+    });
   };
   const auto check = [&](auto set, auto comp, const char* comp_name) {
     using K = decltype(set);
@@ -364,11 +375,21 @@ TYPED_TEST(MemberKeys, SortedAsTheScalarCodeSortsThem) {
           for (int k : support::input(p, n, g)) {
             auto& r = v[static_cast<std::size_t>(id)];
             // Over the type's whole range, with equal keys where it is
-            // narrow; or a few dozen values about 0.
+            // narrow (floating point: every bit pattern, NaNs and infinities
+            // too); or a few dozen values about 0 (floating point: that many
+            // of the least steps, with -0.0 and +0.0).
             const auto hash =
                 static_cast<std::uint64_t>(static_cast<std::int64_t>(k)) * 0x9E3779B97F4A7C15U;
-            r.key = spread ? static_cast<M>(hash >> (64 - 8 * sizeof(M)))
-                           : static_cast<M>(std::is_signed_v<M> ? k % 61 - 30 : k % 61);
+            if constexpr (std::is_floating_point_v<M>) {
+              using U = std::conditional_t<sizeof(M) == 4, std::uint32_t, std::uint64_t>;
+              const int step = k % 61 - 30;
+              r.key = spread      ? std::bit_cast<M>(static_cast<U>(hash >> (64 - 8 * sizeof(M))))
+                      : step == 0 ? (k % 2 == 0 ? M(0.0) : M(-0.0))
+                                  : static_cast<M>(step) * std::numeric_limits<M>::denorm_min();
+            } else {
+              r.key = spread ? static_cast<M>(hash >> (64 - 8 * sizeof(M)))
+                             : static_cast<M>(std::is_signed_v<M> ? k % 61 - 30 : k % 61);
+            }
             r.id = static_cast<decltype(r.id)>(id++);
           }
           const std::string what = std::string(K::name) + ", " + comp_name + ", " + name(p) +
@@ -379,9 +400,15 @@ TYPED_TEST(MemberKeys, SortedAsTheScalarCodeSortsThem) {
           sad::sort_with<K>(got, comp, &R::key);
           ASSERT_TRUE(same(got, expected)) << what;
           if (n <= 300) {
+            // std::stable_sort's order, but where NaNs leave `<` no order:
+            // then the scalar insertion's, which the projection's must be.
             expected = v;
-            std::stable_sort(expected.begin(), expected.end(),
-                             [comp](const R& a, const R& b) { return comp(a.key, b.key); });
+            if constexpr (std::is_floating_point_v<M>) {
+              sad::insert_sort_with<K>(expected, comp, by_key);
+            } else {
+              std::stable_sort(expected.begin(), expected.end(),
+                               [comp](const R& a, const R& b) { return comp(a.key, b.key); });
+            }
             got = v;
             sad::insert_sort_with<K>(got, comp, &R::key);
             ASSERT_TRUE(same(got, expected)) << "insert_sort, " << what;

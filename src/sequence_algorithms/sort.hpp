@@ -478,8 +478,8 @@ inline constexpr insert_sort_fn insert_sort{};
 // NaN after every number, whatever its sign. Strings of bytes under `<` or
 // std::greater<>, unprojected, are compared a word at a time from the end
 // of the prefix they all share, in their own order. Records projected by a
-// pointer to an integer member sort their short ranges by those keys, in
-// the order the records' insertion gives.
+// pointer to an integer, float or double member sort their short ranges by
+// those keys, in the order the records' insertion gives.
 // The type named in a compiler's message about a call of isort: the
 // algorithm's, not the kernels'.
 struct isort_fn : detail::isort_fn<detail::best_kernels> {};

@@ -383,8 +383,8 @@ FAULTS = [
     },
     {
         "name": "sort: a record's place packed above its key, not below",
-        "edits": [(RECORDS, "keys[i] = ordered_key<down>(a[i].*member) << 32U | static_cast<std::uint64_t>(i);",
-                   "keys[i] = ordered_key<down>(a[i].*member) | static_cast<std::uint64_t>(i) << 59U;")],
+        "edits": [(RECORDS, "keys[i] = ordered_key<down>(a[i].*member, unordered) << 32U | static_cast<std::uint64_t>(i);",
+                   "keys[i] = ordered_key<down>(a[i].*member, unordered) | static_cast<std::uint64_t>(i) << 59U;")],
         "caught_by": ["MemberKeys.SortedAsTheScalarCodeSortsThem"],
     },
     {
@@ -410,6 +410,16 @@ FAULTS = [
     {
         "name": "sort: member keys packed where their range is too wide",
         "edits": [(RECORDS, "  if ((most - least) >> (64 - place_bits) != 0) return false;\n", "")],
+        "caught_by": ["MemberKeys.SortedAsTheScalarCodeSortsThem"],
+    },
+    {
+        "name": "sort: a -0.0 member key packed below +0.0",
+        "edits": [(RECORDS, "    if (u == sign) u = 0;\n", "")],
+        "caught_by": ["MemberKeys.SortedAsTheScalarCodeSortsThem"],
+    },
+    {
+        "name": "sort: a leaf with a NaN member key packed",
+        "edits": [(RECORDS, "  if (unordered) return false;\n", "")],
         "caught_by": ["MemberKeys.SortedAsTheScalarCodeSortsThem"],
     },
     {

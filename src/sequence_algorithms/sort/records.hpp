@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: BSL-1.0
-// Records by an integer member, `&S::key`: the short ranges are sorted by
-// the insertion of their keys, each packed above its record's place, and
-// the records then move once each, to where their keys went.
+// Records by an integer or floating-point member, `&S::key`: the short
+// ranges are sorted by the insertion of their keys, each packed above its
+// record's place, and the records then move once each, to where their keys
+// went.
 #ifndef SEQUENCE_ALGORITHMS_SORT_RECORDS_HPP
 #define SEQUENCE_ALGORITHMS_SORT_RECORDS_HPP
 
+#include <bit>
+#include <cmath>
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
@@ -15,20 +18,21 @@
 
 #include "insertion.hpp"
 #include "kernels.hpp"
+#include "keys.hpp"
 #include "ops.hpp"
 #include "shared.hpp"
 #include "traits.hpp"
 
 namespace sequence_algorithms::detail {
 
-// Integer members of up to 64 bits.
+// Integer members of up to 64 bits, and float and double ones.
 template <class M>
-concept member_key = std::integral<M> && !std::same_as<M, bool> && sizeof(M) <= 8;
+concept member_key = (std::integral<M> && !std::same_as<M, bool> && sizeof(M) <= 8) || float_key<M>;
 
 // Contiguous records, trivially copied, projected by a pointer to an
-// integer data member, not volatile, under `<` or `>`. Reading the member
-// has no effect and cannot throw, so reading each key once gives the
-// answers that comparing them would.
+// integer or floating-point data member, not volatile, under `<` or `>`.
+// Reading the member has no effect and cannot throw, so reading each key
+// once gives the answers that comparing them would.
 // clang-format off
 template <class It, class Comp, class Proj>
 concept member_key_form =
@@ -49,12 +53,24 @@ inline constexpr int place_bits = 5;
 static_assert(insertion_limit <= 1 << place_bits);
 
 // The key k as an unsigned integer whose order is `<`'s on k (`>`'s if
-// `down`).
+// `down`). A floating-point key maps as the sort maps bare ones, but for
+// -0.0, which maps as +0.0 since `<` finds the two equal; a NaN, which `<`
+// does not order, sets `unordered`.
 template <bool down, class M>
-constexpr std::uint64_t ordered_key(M k) {
-  using U = std::make_unsigned_t<M>;
-  auto bits = std::uint64_t{static_cast<U>(k)};
-  if constexpr (std::is_signed_v<M>) bits ^= std::uint64_t{1} << (8 * sizeof(M) - 1);
+std::uint64_t ordered_key(M k, bool& unordered) {
+  std::uint64_t bits = 0;
+  if constexpr (float_key<M>) {
+    using U = float_bits<M>;
+    constexpr U sign = U{1} << (8 * sizeof(U) - 1);
+    unordered |= std::isnan(k);
+    auto u = std::bit_cast<U>(k);
+    if (u == sign) u = 0;
+    bits = (u & sign) != 0 ? static_cast<U>(~u) : static_cast<U>(u | sign);
+  } else {
+    using U = std::make_unsigned_t<M>;
+    bits = std::uint64_t{static_cast<U>(k)};
+    if constexpr (std::is_signed_v<M>) bits ^= std::uint64_t{1} << (8 * sizeof(M) - 1);
+  }
   if constexpr (down) bits = ~bits;
   return bits;
 }
@@ -62,7 +78,7 @@ constexpr std::uint64_t ordered_key(M k) {
 // Sorts the records [a, a + n), 2 <= n <= insertion_limit, by their member
 // key, stably, as straight insertion would, and returns true; or returns
 // false, having moved nothing, where the keys span too wide a range to
-// pack. Each key goes above its record's place, and kernel set K's
+// pack or one is a NaN. Each key goes above its record's place, and kernel set K's
 // insertion sorts these packed words where K takes them. A key of up to
 // 32 bits fills the upper half; a 64-bit key, less the least of the
 // range's, fits above the place where the range spans less than 2^59,
@@ -75,14 +91,15 @@ constexpr std::uint64_t ordered_key(M k) {
 template <class K, bool down, class T, class Proj>
 [[gnu::noinline]] bool insert_by_member(T* a, std::ptrdiff_t n, Proj member) {
   std::uint64_t keys[insertion_limit];
+  bool unordered = false;
   if constexpr (sizeof(a->*member) <= 4) {
     for (std::ptrdiff_t i = 0; i < n; ++i)
-      keys[i] = ordered_key<down>(a[i].*member) << 32U | static_cast<std::uint64_t>(i);
+      keys[i] = ordered_key<down>(a[i].*member, unordered) << 32U | static_cast<std::uint64_t>(i);
   } else {
     std::uint64_t least = ~std::uint64_t{0};
     std::uint64_t most = 0;
     for (std::ptrdiff_t i = 0; i < n; ++i) {
-      keys[i] = ordered_key<down>(a[i].*member);
+      keys[i] = ordered_key<down>(a[i].*member, unordered);
       least = keys[i] < least ? keys[i] : least;
       most = keys[i] > most ? keys[i] : most;
     }
@@ -90,6 +107,7 @@ template <class K, bool down, class T, class Proj>
     for (std::ptrdiff_t i = 0; i < n; ++i)
       keys[i] = (keys[i] - least) << place_bits | static_cast<std::uint64_t>(i);
   }
+  if (unordered) return false;
   if constexpr (K::template takes<std::uint64_t>) {
     K::insert_sort(keys, n);  // readied by the sort's entry
   } else {
