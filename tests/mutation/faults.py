@@ -424,7 +424,7 @@ FAULTS = [
     },
     {
         "name": "sort: records by a member key copied back to their own places",
-        "edits": [(RECORDS, "copies + (keys[i] & place) * sizeof(T)", "copies + static_cast<std::size_t>(i) * sizeof(T)")],
+        "edits": [(RECORDS, "copies + (keys[i] & place) * sizeof(T)", "copies + (static_cast<std::uint64_t>(i) & place) * sizeof(T)")],
         "caught_by": ["MemberKeys.SortedAsTheScalarCodeSortsThem"],
     },
     {
