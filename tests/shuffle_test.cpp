@@ -10,6 +10,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <new>
 #include <numeric>
 #include <random>
 #include <stdexcept>
@@ -23,7 +24,8 @@
 
 // Every allocation in this test program is counted, so a test can show that
 // a call makes none. Not inlined: GCC would otherwise see `new` paired with
-// free() and warn.
+// free() and warn. The nothrow form too (std::stable_sort's buffer takes
+// it), so that every delete here frees what a new here allocated.
 namespace {
 std::atomic<long> allocations{0};
 }  // namespace
@@ -33,10 +35,17 @@ std::atomic<long> allocations{0};
   if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
   throw std::bad_alloc();
 }
+[[gnu::noinline]] void* operator new(std::size_t size, const std::nothrow_t& /*tag*/) noexcept {
+  ++allocations;
+  return std::malloc(size == 0 ? 1 : size);
+}
 [[gnu::noinline]] void operator delete(void* p) noexcept {
   std::free(p);
 }
 [[gnu::noinline]] void operator delete(void* p, std::size_t /*size*/) noexcept {
+  std::free(p);
+}
+[[gnu::noinline]] void operator delete(void* p, const std::nothrow_t& /*tag*/) noexcept {
   std::free(p);
 }
 

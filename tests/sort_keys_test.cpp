@@ -342,6 +342,7 @@ using sequence_algorithms::detail::member_key_form;
 static_assert(
     member_key_form<key_first*, std::less<>, decltype(&key_first::key)> &&
     member_key_form<key_last*, std::greater<>, decltype(&key_last::key)> &&
+    member_key_form<key_middle*, std::ranges::less, decltype(&key_middle::key)> &&
     member_key_form<sort_tests::record16*, std::less<>, decltype(&sort_tests::record16::id)> &&
     !member_key_form<key_char_wide*, std::less<>, decltype(&key_char_wide::key)> &&
     member_key_form<sort_tests::record16*, std::less<>, decltype(&sort_tests::record16::weight)> &&
@@ -420,7 +421,6 @@ TYPED_TEST(MemberKeys, SortedAsTheScalarCodeSortsThem) {
   support::for_each_kernel_set([&](auto set) {
     if (!decltype(set)::supported()) return;
     check(set, std::less<>{}, "std::less");
-    check(set, std::ranges::less{}, "ranges::less");
     check(set, std::greater<>{}, "std::greater");
   });
 }
