@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <functional>
 #include <iostream>
 #include <iterator>
@@ -360,10 +359,15 @@ TYPED_TEST(MemberKeys, SortedAsTheScalarCodeSortsThem) {
   namespace sad = sequence_algorithms::detail;
   std::mt19937 g(41);
   const auto by_key = [](const R& r) { return r.key; };
-  // Keys compared as bytes: a NaN is then its own equal, -0.0 not +0.0's.
+  // Keys compared by their bits: a NaN is then its own equal, -0.0 not
+  // +0.0's.
+  using bits = std::conditional_t<
+      sizeof(M) == 1, std::uint8_t,
+      std::conditional_t<sizeof(M) == 2, std::uint16_t,
+                         std::conditional_t<sizeof(M) == 4, std::uint32_t, std::uint64_t>>>;
   const auto same = [](const std::vector<R>& a, const std::vector<R>& b) {
     return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const R& x, const R& y) {
-      return std::memcmp(&x.key, &y.key, sizeof x.key) == 0 && x.id == y.id;
+      return std::bit_cast<bits>(x.key) == std::bit_cast<bits>(y.key) && x.id == y.id;
     });
   };
   const auto check = [&](auto set, auto comp, const char* comp_name) {
