@@ -61,11 +61,11 @@ std::uint64_t ordered_key(M k, bool& unordered) {
   std::uint64_t bits = 0;
   if constexpr (float_key<M>) {
     using U = float_bits<M>;
-    constexpr U sign = U{1} << (8 * sizeof(U) - 1);
+    constexpr U sign = ordered_bits<U>::sign;
     unordered |= std::isnan(k);
     auto u = std::bit_cast<U>(k);
     if (u == sign) u = 0;
-    bits = (u & sign) != 0 ? static_cast<U>(~u) : static_cast<U>(u | sign);
+    bits = ordered_bits<U>::template to<false>(u);
   } else {
     using U = std::make_unsigned_t<M>;
     bits = std::uint64_t{static_cast<U>(k)};
