@@ -414,7 +414,7 @@ FAULTS = [
     },
     {
         "name": "sort: a -0.0 member key packed below +0.0",
-        "edits": [(RECORDS, "    if (u == sign) u = 0;\n", "")],
+        "edits": [(RECORDS, "    if (u == ordered_bits<U>::sign) u = 0;\n", "")],
         "caught_by": ["MemberKeys.SortedAsTheScalarCodeSortsThem"],
     },
     {

@@ -61,10 +61,9 @@ std::uint64_t ordered_key(M k, bool& unordered) {
   std::uint64_t bits = 0;
   if constexpr (float_key<M>) {
     using U = float_bits<M>;
-    constexpr U sign = ordered_bits<U>::sign;
     unordered |= std::isnan(k);
     auto u = std::bit_cast<U>(k);
-    if (u == sign) u = 0;
+    if (u == ordered_bits<U>::sign) u = 0;
     bits = ordered_bits<U>::template to<false>(u);
   } else {
     using U = std::make_unsigned_t<M>;
