@@ -315,6 +315,13 @@ struct key_last {
   std::int32_t id;
   std::uint32_t key;
 };
+struct key_quarter {
+  std::int64_t id;
+  double x;
+  std::int32_t w;
+  std::uint32_t key;
+  double y;
+};
 struct key_wide {
   std::int64_t key;
   std::int32_t id;
@@ -349,8 +356,9 @@ static_assert(
 
 template <class R>
 class MemberKeys : public testing::Test {};
-using member_key_types = testing::Types<key_first, key_middle, key_byte, key_last, key_wide,
-                                        key_unsigned_wide, key_float, key_double, key_char_wide>;
+using member_key_types =
+    testing::Types<key_first, key_middle, key_byte, key_last, key_quarter, key_wide,
+                   key_unsigned_wide, key_float, key_double, key_char_wide>;
 TYPED_TEST_SUITE(MemberKeys, member_key_types);
 
 TYPED_TEST(MemberKeys, SortedAsTheScalarCodeSortsThem) {

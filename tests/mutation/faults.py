@@ -428,6 +428,37 @@ FAULTS = [
         "caught_by": ["MemberKeys.SortedAsTheScalarCodeSortsThem"],
     },
     {
+        "name": "avx2: unsigned record keys compared as signed",
+        "edits": [(AVX2, "      if constexpr (std::is_unsigned_v<Key>) {\n        k ^= top_bit<Key>();\n        v ^= top_bit<Key>();\n      }\n", "")],
+        "caught_by": ["MemberKeys.SortedAsTheScalarCodeSortsThem"],
+    },
+    {
+        "name": "avx2: a 64-bit record key read as its low half twice",
+        "edits": [(AVX2, "* dwords_per_record + o4 + t % dwords;", "* dwords_per_record + o4;")],
+        "caught_by": ["MemberKeys.SortedAsTheScalarCodeSortsThem"],
+    },
+    {
+        "name": "avx2: the right block's misplaced records listed from its start",
+        "edits": [(AVX2, "bit_places<Right>[bits]", "bit_places<false>[bits]")],
+        "caught_by": ["MemberKeys.SortedAsTheScalarCodeSortsThem"],
+    },
+    {
+        "name": "avx2: record keys gathered each into the first lanes",
+        "edits": [(AVX2, "<< ((first % key_lanes) * dwords)) & 0xFF;", ") & 0xFF;")],
+        "caught_by": ["MemberKeys.SortedAsTheScalarCodeSortsThem"],
+    },
+    {
+        "name": "avx2: records equal to the pivot kept right where they go left",
+        "edits": [(AVX2, "  return EqualLeft ? bits ^ 0xFFU : bits;\n}\n\n// Writes to `out`", "  return bits;\n}\n\n// Writes to `out`")],
+        "caught_by": ["MemberKeys.SortedAsTheScalarCodeSortsThem"],
+    },
+    {
+        "name": "sort: the block partition's right block handed to its pass as a left one",
+        "edits": [(PARTITION, "whole_block(std::to_address(r - block), true, misplaced_right)",
+                   "whole_block(std::to_address(r - block), false, misplaced_right)")],
+        "caught_by": ["MemberKeys.SortedAsTheScalarCodeSortsThem"],
+    },
+    {
         "name": "sort: negative NaNs mapped below every number",
         "edits": [(KEYS, "    U key = static_cast<U>(static_cast<U>(bits ^ (negative | sign)) - below_numbers);",
                    "    U key = static_cast<U>(bits ^ (negative | sign));"),

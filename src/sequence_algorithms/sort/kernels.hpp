@@ -95,6 +95,36 @@ struct best_kernels {
   }
 };
 
+// A kernel set's first pass of the block partition over records of S
+// bytes by a Key at a byte offset (misplaced_records).
+template <class Key>
+using record_pass = int(const void*, std::ptrdiff_t, Key, bool, unsigned char*);
+
+template <class K, class Key, std::size_t S>
+concept record_kernels = requires {
+  requires K::template takes_records<Key, S>;
+};
+
+// That pass of kernel set K, or of the best set this machine runs for
+// best_kernels, looked up once; null where that set has none.
+template <class K, bool equal_left, bool down, std::size_t S, class Key>
+record_pass<Key>* record_pass_of() {
+  if constexpr (std::same_as<K, best_kernels>) {
+    static record_pass<Key>* const chosen = with_best_kernels([](auto set) -> record_pass<Key>* {
+      if constexpr (record_kernels<decltype(set), Key, S>) {
+        return &decltype(set)::template misplaced_records<equal_left, down, S, Key>;
+      } else {
+        return nullptr;
+      }
+    });
+    return chosen;
+  } else if constexpr (record_kernels<K, Key, S>) {
+    return &K::template misplaced_records<equal_left, down, S, Key>;
+  } else {
+    return nullptr;
+  }
+}
+
 // Readies kernel set K for T keys before a sort calls its kernels: the best
 // set chooses its table; the others need nothing.
 template <class K, class T>

@@ -148,11 +148,19 @@ constexpr partitioned<std::iter_difference_t<It>> partition_two_cursor(It first,
 // misplaced pairs are exchanged, as by the two-cursor partition, so the
 // order within each side survives where nothing had to move. Returns how
 // many went left, and how many elements moved.
-template <class It, class Pred>
+//
+// A `whole_block` pass, where given, does the first pass over whole blocks
+// in its stead: called as whole_block(p, right, offsets) for the block at p
+// (at l, or ending at r if `right`), it writes the offsets that the loop
+// would, in the same order, and returns how many.
+struct no_block_pass {};
+template <class It, class Pred, class Pass = no_block_pass>
 constexpr partitioned<std::iter_difference_t<It>> partition_blocks(It first, It last,
-                                                                   Pred goes_left) {
+                                                                   Pred goes_left,
+                                                                   Pass whole_block = {}) {
   using D = std::iter_difference_t<It>;
   constexpr int block = partition_block;
+  constexpr bool has_pass = !std::is_same_v<Pass, no_block_pass>;
   unsigned char misplaced_left[block];   // offsets from l of elements that go right
   unsigned char misplaced_right[block];  // offsets back from r of elements that go left
   It l = first;                          // [first, l) go left
@@ -164,6 +172,12 @@ constexpr partitioned<std::iter_difference_t<It>> partition_blocks(It first, It 
   D moved = 0;
   const auto compare_left = [&](int size) {
     left_start = 0;
+    if constexpr (has_pass) {
+      if (size == block) {
+        left_count = whole_block(std::to_address(l), false, misplaced_left);
+        return;
+      }
+    }
     for (int i = 0; i < size; ++i) {
       misplaced_left[left_count] = static_cast<unsigned char>(i);
       left_count += goes_left(l[i]) ? 0 : 1;
@@ -171,6 +185,12 @@ constexpr partitioned<std::iter_difference_t<It>> partition_blocks(It first, It 
   };
   const auto compare_right = [&](int size) {
     right_start = 0;
+    if constexpr (has_pass) {
+      if (size == block) {
+        right_count = whole_block(std::to_address(r - block), true, misplaced_right);
+        return;
+      }
+    }
     for (int i = 0; i < size; ++i) {
       misplaced_right[right_count] = static_cast<unsigned char>(i);
       right_count += goes_left(*(r - 1 - i)) ? 1 : 0;

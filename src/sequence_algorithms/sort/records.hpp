@@ -20,6 +20,7 @@
 #include "kernels.hpp"
 #include "keys.hpp"
 #include "ops.hpp"
+#include "partition.hpp"
 #include "shared.hpp"
 #include "traits.hpp"
 
@@ -124,6 +125,34 @@ template <class K, bool down, class T, class Proj>
 // The scalar operations, whose short ranges are sorted as above.
 template <class K, class Lt>
 struct member_key_ops : sort_ops<scalar_kernels, Lt> {
+  // Shuffled records go by the block partition, whose first pass compares
+  // a block's keys by K's vector code where the machine has it; the others
+  // as any other element.
+  template <bool equal_left, class It>
+  partitioned<std::iter_difference_t<It>> partition_after(It begin, It end, data_shape shape) {
+    using T = std::iter_value_t<It>;
+    using M = key_of<decltype(Lt::proj), T>;
+    constexpr bool down = plain_greater<decltype(Lt::comp), M>;
+    // Records of a word or less are faster by the fulcrum partition.
+    if (sizeof(T) > sizeof(void*) && shape == data_shape::shuffled) {
+      if (auto* const pass = record_pass_of<K, equal_left, down, sizeof(T), M>()) {
+        T* const pivot = std::to_address(begin);
+        const M& key = pivot->*(this->proj);
+        const std::ptrdiff_t offset = reinterpret_cast<const unsigned char*>(&key) -
+                                      reinterpret_cast<const unsigned char*>(pivot);
+        if (offset % static_cast<std::ptrdiff_t>(sizeof(M)) == 0) {
+          const Lt& lt = *this;
+          return partition_blocks(
+              begin + 1, end, goes_left_of<equal_left>(lt, *pivot),
+              [pass, offset, k = key](const T* from, bool right, unsigned char* out) {
+                return pass(from, offset, k, right, out);
+              });
+        }
+      }
+    }
+    return sort_ops<scalar_kernels, Lt>::template partition_after<equal_left>(begin, end, shape);
+  }
+
   template <class It>
   void insert(It begin, It end) {
     const auto n = end - begin;

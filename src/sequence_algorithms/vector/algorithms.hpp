@@ -305,6 +305,17 @@ struct kernel_set {
     assert(n >= 0 && supported());
     return partition_kernels::partition_runs_keys<equal_left>(a, n, pivot);
   }
+  // The block partition's first pass over records of S bytes by a Key at
+  // a byte offset, a multiple of its size: see misplaced_records.
+  template <class Key, std::size_t S>
+  static constexpr bool takes_records = record_keys<Key, S>;
+  template <bool equal_left, bool down, std::size_t S, class Key>
+  static int misplaced_records(const void* first, std::ptrdiff_t offset, Key pivot, bool right,
+                               unsigned char* out) {
+    assert(supported());
+    return partition_kernels::misplaced_records<equal_left, down, S, Key>(first, offset, pivot,
+                                                                          right, out);
+  }
   template <vector_key T>
   static void insert_sort(T* a, std::ptrdiff_t n) {
     assert(n >= 0 && n <= insertion_limit && supported());

@@ -350,6 +350,157 @@ SEQUENCE_ALGORITHMS_TARGET V insert_lanes(V run, V shifted, V key) {
   }
 }
 
+// Records by a key member: the block partition's first pass, which finds
+// the records of a block on the wrong side, compares eight keys at a time.
+// A key of 4 or 8 bytes, an integer or a float or double, at an offset that
+// is a multiple of its size, in records of 16 or 32 bytes: whole records
+// fill a register, and one vpermd takes each key out of it. (Records of a
+// word go by the fulcrum partition, which is faster still.)
+template <class Key, std::size_t S>
+inline constexpr bool record_keys = (S == 16 || S == 32) &&
+                                    (sizeof(Key) == 4 || sizeof(Key) == 8) &&
+                                    (std::is_integral_v<Key> || std::is_floating_point_v<Key>);
+
+// For each mask of eight records, the places of its set bits, one byte each,
+// in order; `reversed`, as 7 - place, the highest bit first.
+template <bool Reversed>
+constexpr std::array<std::uint64_t, 256> make_bit_places() {
+  std::array<std::uint64_t, 256> table{};
+  for (unsigned mask = 0; mask < 256; ++mask) {
+    std::uint64_t word = 0;
+    int count = 0;
+    for (int k = 0; k < 8; ++k) {
+      const int bit = Reversed ? 7 - k : k;
+      if (((mask >> bit) & 1U) != 0) word |= static_cast<std::uint64_t>(k) << (8 * count++);
+    }
+    table[mask] = word;
+  }
+  return table;
+}
+template <bool Reversed>
+inline constexpr std::array<std::uint64_t, 256> bit_places = make_bit_places<Reversed>();
+
+namespace kernels {
+
+// The keys of the records of load L of a group, at their lanes of the
+// register that holds them: one vpermd of the load, and a blend.
+template <std::size_t S, class Key, int L>
+[[gnu::always_inline]] SEQUENCE_ALGORITHMS_TARGET inline void gather_keys(const unsigned char* p,
+                                                                          reg<int> index,
+                                                                          reg<int> (&keys)[2]) {
+  constexpr int per_load = static_cast<int>(32 / S);
+  constexpr int key_lanes = static_cast<int>(32 / sizeof(Key));
+  constexpr int dwords = static_cast<int>(sizeof(Key) / 4);
+  constexpr int first = L * per_load;
+  constexpr int lanes = (((1 << (per_load * dwords)) - 1) << ((first % key_lanes) * dwords)) & 0xFF;
+  const reg<int> picked =
+      __builtin_ia32_permvarsi256(load<reg<int>>(p + static_cast<std::size_t>(L) * 32), index);
+  keys[first / key_lanes] = __builtin_ia32_pblendd256(keys[first / key_lanes], picked, lanes);
+}
+template <std::size_t S, class Key, int... L>
+[[gnu::always_inline]] SEQUENCE_ALGORITHMS_TARGET inline void gather_group(
+    const unsigned char* p, reg<int> index, reg<int> (&keys)[2],
+    std::integer_sequence<int, L...> /*loads*/) {
+  (gather_keys<S, Key, L>(p, index, keys), ...);
+}
+
+// Bit j set if record j of the eight at p goes left of the pivot, their
+// keys gathered into one register (two for 64-bit keys).
+template <bool EqualLeft, bool Down, std::size_t S, class Key>
+[[gnu::always_inline]] SEQUENCE_ALGORITHMS_TARGET inline unsigned record_left_bits(
+    const unsigned char* p, reg<int> index, reg<int> pivot) {
+  constexpr int loads = static_cast<int>(8 * S / 32);
+  constexpr int key_lanes = static_cast<int>(32 / sizeof(Key));
+  reg<int> keys[2] = {};
+  gather_group<S, Key>(p, index, keys, std::make_integer_sequence<int, loads>());
+  // key < pivot, or pivot < key: the test, or the test whose flip it is.
+  constexpr bool key_first = Down == EqualLeft;
+  unsigned bits = 0;
+  for (int h = 0; h < 8 / key_lanes; ++h) {
+    unsigned b = 0;
+    if constexpr (std::is_floating_point_v<Key>) {
+      using F = std::conditional_t<sizeof(Key) == 8, double, float>;
+      const auto k = __builtin_bit_cast(reg<F>, keys[h]);
+      const auto v = __builtin_bit_cast(reg<F>, pivot);
+      const auto m = key_first ? k < v : v < k;
+      b = sizeof(Key) == 8 ? static_cast<unsigned>(
+                                 __builtin_ia32_movmskpd256(__builtin_bit_cast(reg<double>, m)))
+                           : static_cast<unsigned>(
+                                 __builtin_ia32_movmskps256(__builtin_bit_cast(reg<float>, m)));
+    } else {
+      using E = std::conditional_t<sizeof(Key) == 8, long long, int>;
+      auto k = __builtin_bit_cast(reg<E>, keys[h]);
+      auto v = __builtin_bit_cast(reg<E>, pivot);
+      if constexpr (std::is_unsigned_v<Key>) {
+        k ^= top_bit<Key>();
+        v ^= top_bit<Key>();
+      }
+      const auto m = key_first ? k < v : v < k;
+      b = sizeof(Key) == 8 ? static_cast<unsigned>(
+                                 __builtin_ia32_movmskpd256(__builtin_bit_cast(reg<double>, m)))
+                           : static_cast<unsigned>(
+                                 __builtin_ia32_movmskps256(__builtin_bit_cast(reg<float>, m)));
+    }
+    bits |= b << (h * key_lanes);
+  }
+  return EqualLeft ? bits ^ 0xFFU : bits;
+}
+
+// Writes to `out`, in order, the offsets of the records of the block of
+// partition_block at `first` that are on the wrong side, and returns how
+// many there are: as the block partition's scalar pass does. On the left
+// side (offset i for record i) those that go right; on the right side
+// (offset i for the record i from the block's end) those that go left.
+// Each group of eight writes a whole word of offsets, of which the next
+// group overwrites those past the count: the count is at most 8 a group,
+// so no word reaches past the block.
+template <bool EqualLeft, bool Down, std::size_t S, class Key, bool Right>
+SEQUENCE_ALGORITHMS_TARGET int misplaced_side(const unsigned char* first, std::ptrdiff_t offset,
+                                              Key pivot, unsigned char* out) {
+  constexpr int per_load = static_cast<int>(32 / S);
+  constexpr int dwords = static_cast<int>(sizeof(Key) / 4);
+  constexpr int dwords_per_record = static_cast<int>(S / 4);
+  constexpr int key_lanes = static_cast<int>(32 / sizeof(Key));
+  static_assert(partition_block % 8 == 0);
+  const int o4 = static_cast<int>(offset / 4);
+  // Lane t of a key register takes dword (record t % per_load) * S / 4 + o4
+  // of a load, and the next dword for the upper half of a 64-bit key.
+  reg<int> index;
+  for (int t = 0; t < 8; ++t) {
+    const int key = t / dwords;
+    index[t] = (key % key_lanes % per_load) * dwords_per_record + o4 + t % dwords;
+  }
+  reg<int> pivot_lanes;
+  if constexpr (sizeof(Key) == 8) {
+    pivot_lanes =
+        __builtin_bit_cast(reg<int>, reg<long long>{} + __builtin_bit_cast(long long, pivot));
+  } else {
+    pivot_lanes = reg<int>{} + __builtin_bit_cast(int, pivot);
+  }
+  int count = 0;
+  for (int g = 0; g < partition_block / 8; ++g) {
+    const unsigned char* const group =
+        first + static_cast<std::size_t>(Right ? partition_block - 8 * (g + 1) : 8 * g) * S;
+    unsigned bits = record_left_bits<EqualLeft, Down, S, Key>(group, index, pivot_lanes);
+    if constexpr (!Right) bits ^= 0xFFU;
+    const std::uint64_t places =
+        bit_places<Right>[bits] + static_cast<std::uint64_t>(8 * g) * 0x0101010101010101U;
+    __builtin_memcpy(out + count, &places, 8);
+    count += std::popcount(bits);
+  }
+  return count;
+}
+
+template <bool EqualLeft, bool Down, std::size_t S, class Key>
+SEQUENCE_ALGORITHMS_TARGET int misplaced_records(const void* first, std::ptrdiff_t offset,
+                                                 Key pivot, bool right, unsigned char* out) {
+  const auto* const bytes = static_cast<const unsigned char*>(first);
+  return right ? misplaced_side<EqualLeft, Down, S, Key, true>(bytes, offset, pivot, out)
+               : misplaced_side<EqualLeft, Down, S, Key, false>(bytes, offset, pivot, out);
+}
+
+}  // namespace kernels
+
 #include "algorithms.hpp"
 #undef SEQUENCE_ALGORITHMS_TARGET
 

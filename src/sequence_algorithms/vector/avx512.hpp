@@ -57,6 +57,7 @@ using avx2::left_bits;
 using avx2::load_keys;
 using avx2::partition_lanes;
 using avx2::pivot_keys;
+using avx2::record_keys;
 using avx2::store_parts;
 
 using avx2::lane;

@@ -300,6 +300,15 @@ V insert_lanes(V run, V shifted, V key) {
   }
 }
 
+// Records by a key member take the scalar block partition.
+template <class Key, std::size_t S>
+inline constexpr bool record_keys = false;
+namespace kernels {
+template <bool EqualLeft, bool Down, std::size_t S, class Key>
+int misplaced_records(const void* first, std::ptrdiff_t offset, Key pivot, bool right,
+                      unsigned char* out);
+}  // namespace kernels
+
 #include "algorithms.hpp"
 #undef SEQUENCE_ALGORITHMS_TARGET
 
