@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: BSL-1.0
 // The forms people write, each sorted by isort and by its peers with the
 // very same comparison.
+#include <hwy/base.h>
+#include <hwy/contrib/sort/vqsort.h>
+#include <hwy/targets.h>
 #include <boost/sort/spreadsort/string_sort.hpp>
 #include <cstddef>
 #include <cstdint>
@@ -44,6 +47,18 @@ struct record32 {
   float weight;
 };
 
+// Highway's K64V64 layout, a 64-bit key above a 64-bit value: the one
+// record that a vector sort peer sorts.
+struct alignas(16) record_k64v64 {
+  std::uint64_t id;
+  std::uint64_t key;
+};
+static_assert(sizeof(record_k64v64) == sizeof(hwy::K64V64) &&
+              offsetof(record_k64v64, key) == offsetof(hwy::K64V64, key));
+
+std::uint64_t bits(const record_k64v64& r) {
+  return mix(r.key) ^ r.id;
+}
 std::uint64_t bits(const record8& r) {
   return mix(bench::bits(r.key)) ^ bench::bits(r.id);
 }
@@ -71,6 +86,7 @@ enum class form {
   record_projection,
   record8_projection,
   record32_projection,
+  record_k64v64_projection,
   int_pair,
   int_tuple,
   string_less,
@@ -93,6 +109,7 @@ constexpr form_info forms[] = {
     {form::record_projection, "record16_projection"},
     {form::record8_projection, "record8_projection"},
     {form::record32_projection, "record32_projection"},
+    {form::record_k64v64_projection, "k64v64_projection"},
     {form::int_pair, "pair_int32"},
     {form::int_tuple, "tuple_int32"},
     {form::string_less, "string"},
@@ -101,11 +118,16 @@ constexpr form_info forms[] = {
     {form::string_lambda, "string_lambda"},
 };
 
-// The last, Boost's radix sort for strings, runs only where it takes the
-// form: std::string under its own `<`.
-constexpr const char* form_sorts[] = {"isort", "std_sort", "pdqsort_branchless", "spreadsort"};
+// The last three run only where they take the form: Boost's radix sort for
+// strings, std::string under its own `<`; Highway's vqsort, as it
+// dispatches and held to AVX2, records of its K64V64 layout by their key.
+constexpr const char* form_sorts[] = {"isort",      "std_sort", "pdqsort_branchless",
+                                      "spreadsort", "vqsort",   "vqsort_avx2"};
 constexpr bool radix_sorts(form f) {
   return f == form::string_less || f == form::string_prefix;
+}
+constexpr bool vector_sorts(form f) {
+  return f == form::record_k64v64_projection;
 }
 constexpr auto string_less_lambda = [](const std::string& a, const std::string& b) {
   return a < b;
@@ -153,6 +175,42 @@ void record_projection_case(benchmark::State& st, int which, std::size_t n) {
         }
       },
       by_key);
+}
+
+// Records of the K64V64 layout, their keys spread over 64 bits; vqsort
+// sorts them as its own K64V64, by the key alone, as isort by `&R::key`.
+std::vector<std::vector<record_k64v64>> k64v64_inputs(std::size_t n) {
+  std::vector<std::vector<record_k64v64>> inputs;
+  for (const auto& in : make_inputs<std::int32_t>(pattern::shuffled, n)) {
+    auto& out = inputs.emplace_back(in.size());
+    for (std::size_t i = 0; i < in.size(); ++i)
+      out[i] = {.id = i, .key = mix(static_cast<std::uint32_t>(in[i]))};
+  }
+  return inputs;
+}
+
+void k64v64_case(benchmark::State& st, int which, std::size_t n) {
+  using R = record_k64v64;
+  constexpr auto by_key = [](const R& a, const R& b) { return a.key < b.key; };
+  // Highway's dispatch reads the mask at each call: it is set for the
+  // whole case, outside the timed calls.
+  const bool held = which == 5;
+  if (held) hwy::SetSupportedTargetsForTest(hwy::SupportedTargets() & ~(HWY_AVX2 - 1));
+  sort_case(
+      st, k64v64_inputs(n),
+      [which, by_key](R* b, R* e) {
+        static const hwy::Sorter sorter;
+        if (which == 0) {
+          sa::isort(b, e, {}, &R::key);
+        } else if (which >= 4) {
+          sorter(reinterpret_cast<hwy::K64V64*>(b), static_cast<std::size_t>(e - b),
+                 hwy::SortAscending());
+        } else {
+          run_form(which, b, e, by_key);
+        }
+      },
+      by_key);
+  if (held) hwy::SetSupportedTargetsForTest(0);
 }
 
 // Pairs (or tuples) whose first member takes a thousand values, so that the
@@ -221,6 +279,8 @@ void bm_form(benchmark::State& st, form f, int which, std::size_t n) {
       return record_projection_case<record8>(st, which, n);
     case form::record32_projection:
       return record_projection_case<record32>(st, which, n);
+    case form::record_k64v64_projection:
+      return k64v64_case(st, which, n);
     case form::int_pair:
       return form_case(st, pair_inputs(n), which, std::less<>{});
     case form::int_tuple:
@@ -243,7 +303,8 @@ void bm_form(benchmark::State& st, form f, int which, std::size_t n) {
 
 void register_forms() {
   for (const auto& f : forms) {
-    for (int which = 0; which < (radix_sorts(f.f) ? 4 : 3); ++which) {
+    for (int which = 0; which < 6; ++which) {
+      if ((which == 3 && !radix_sorts(f.f)) || (which >= 4 && !vector_sorts(f.f))) continue;
       for (const std::size_t n : all_form_sizes) {
         const std::string name =
             std::string("form/") + f.name + "/" + form_sorts[which] + "/" + std::to_string(n);

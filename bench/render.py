@@ -28,6 +28,7 @@ FORM_TO_DEFAULT = 1.05  # within noise
 FORM_TO_PDQSORT = 0.9
 FORM_TO_FORM = 1.05  # either way
 ISORT_TO_VQSORT = 1.8
+RECORD_TO_VQSORT = 1.5
 FLOAT_TO_VQSORT = 2.0
 AVX2_TO_VQSORT_AVX2 = 1.6
 ISORT_TO_PDQSORT_VECTOR = 0.5
@@ -70,6 +71,7 @@ FORMS = [
     ("record16_projection", "16-byte record, `isort(v, {}, &rec::key)`"),
     ("record8_projection", "8-byte record `{int32 key; int32 id}`, `&rec::key`"),
     ("record32_projection", "32-byte record, `&rec::key`"),
+    ("k64v64_projection", "16-byte record `{uint64 id; uint64 key}` (vqsort's K64V64), `&rec::key`"),
     ("pair_int32", "`std::pair<int32_t, int32_t>`, its own `<`"),
     ("tuple_int32", "`std::tuple<int32_t, int32_t>`, its own `<`"),
     ("string", "`std::string`, 8-24 random letters"),
@@ -80,6 +82,8 @@ FORMS = [
 # The forms Boost's radix sort for strings also sorts.
 RADIX_FORMS = ["string", "string_prefix"]
 SPREADSORT = "Boost's `spreadsort::string_sort`"
+# The forms Highway's vqsort also sorts, as it dispatches and held to AVX2.
+VECTOR_FORMS = ["k64v64_projection"]
 
 STD_SORT = "`std::sort`"
 PDQ = "`pdqsort_branchless`"
@@ -129,7 +133,11 @@ def ratio_tables(sizes):
                      FORM_TO_PDQSORT),
                  row(label, f"form/{name}/isort", STD_SORT, f"form/{name}/std_sort", n),
                  *([row(label, f"form/{name}/isort", SPREADSORT, f"form/{name}/spreadsort", n)]
-                   if name in RADIX_FORMS else []))]),
+                   if name in RADIX_FORMS else []),
+                 *([row(label, f"form/{name}/isort", "vqsort", f"form/{name}/vqsort", n,
+                        RECORD_TO_VQSORT),
+                    row(label, f"form/{name}/isort", "vqsort, AVX2", f"form/{name}/vqsort_avx2", n)]
+                   if name in VECTOR_FORMS else []))]),
         ("Sort, forms that should cost the same: `isort` against `isort`", [
             r for n in ALL_FORM_SIZES for r in (
                 row("int32, plain lambda", "form/int32_lambda/isort", "the `noexcept` lambda",

@@ -146,6 +146,8 @@ rows = [
      "sort/vqsort_avx2/int32/shuffled/1000000"),
     ("`isort` / `pdqsort_branchless`, a 16-byte record by `&rec::key`",
      "form/record16_projection/isort/1000000", "form/record16_projection/pdqsort_branchless/1000000"),
+    (f"`isort` / vqsort as it dispatches ({dispatched}), records of vqsort's K64V64 layout by "
+     "`&rec::key`", "form/k64v64_projection/isort/1000000", "form/k64v64_projection/vqsort/1000000"),
     ("`isort` / `pdqsort_branchless`, `std::pair<int32_t, int32_t>`",
      "form/pair_int32/isort/1000000", "form/pair_int32/pdqsort_branchless/1000000"),
     ("`isort` / `pdqsort_branchless`, `std::string`", "form/string/isort/1000000",
