@@ -109,7 +109,6 @@ constexpr bool choose_pivot_by_sample(It begin, It end, Ops& ops) {
 // What a round of sort_range does with a range longer than insertion_limit.
 enum class next_step {
   done,           // the range was presorted, and is sorted now
-  narrowed,       // the range's ends were in place: it is narrowed to the rest
   gather_equals,  // the pivot at *begin equals the pivot before the range
   partition,      // partition around the pivot at *begin
   no_order,       // the comparison was seen not to be a strict weak order
@@ -123,11 +122,9 @@ struct step {
 };
 
 // Decides what a round of sort_range does with [begin, end), n >
-// insertion_limit, as `state`, `after_equals` (the round before gathered
-// equal keys) and `after_narrowing` (it narrowed the range) describe it,
-// and moves the round's pivot to *begin. Data that ran in order is first
-// finished where it is presorted, or else narrowed to what lies between
-// the runs at its ends where their elements are in place; its shape then
+// insertion_limit, as `state` and `after_equals` (the round before gathered
+// equal keys) describe it, and moves the round's pivot to *begin. Data that
+// ran in order is first finished where it is presorted; its shape then
 // picks the pivot: the median of a sample for large shuffled ranges, the
 // median of two runs or a ninther otherwise, and after a bad split the
 // median of medians.
@@ -136,10 +133,8 @@ struct step {
 // instructions on shuffled keys.
 template <class It, class Ops>
 [[gnu::always_inline]] constexpr inline step choose_step(
-    It& begin, It& end, Ops& ops, range_state<std::iter_difference_t<It>>& state, bool after_equals,
-    bool after_narrowing) {
+    It begin, It end, Ops& ops, range_state<std::iter_difference_t<It>>& state, bool after_equals) {
   const auto n = end - begin;
-  const It start = begin;
   // A range cut by a partition of shuffled data has no runs left to find.
   It run = end;
   bool two_runs = false;  // [run, end) is seen to ascend
@@ -147,11 +142,6 @@ template <class It, class Ops>
     const unfinished<It> f = finish_presorted(begin, end, ops);
     if (f.run == end)
       return {.next = next_step::done, .shape = data_shape::in_runs, .selected = false};
-    if (!after_narrowing && narrow_to_disorder(begin, end, f.run, f.last_run, ops)) {
-      state.leftmost = state.leftmost && begin == start;
-      state.strays = 0;
-      return {.next = next_step::narrowed, .shape = data_shape::in_runs, .selected = false};
-    }
     run = f.run;
     two_runs = f.last_run <= run;
     state.strays = f.strays;
@@ -211,7 +201,6 @@ constexpr bool sort_range(It begin, It end, Ops& ops,
   using D = std::iter_difference_t<It>;
   [[maybe_unused]] const frame_counter<Ops> frame(ops);
   bool after_equals = false;
-  bool after_narrowing = false;  // the round before narrowed the range
   for (;;) {
     const D n = end - begin;
     if (n <= insertion_limit) {
@@ -226,10 +215,8 @@ constexpr bool sort_range(It begin, It end, Ops& ops,
       begin = mid;
       continue;
     }
-    const step st = choose_step(begin, end, ops, state, after_equals, after_narrowing);
+    const step st = choose_step(begin, end, ops, state, after_equals);
     state.from_runs = st.shape == data_shape::in_runs;
-    after_narrowing = st.next == next_step::narrowed;
-    if (after_narrowing) continue;
     // One arm for each answer; a header built with every warning on
     // cannot use a switch, which would need a default and must not have one.
     if (st.next == next_step::done) return true;

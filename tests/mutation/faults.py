@@ -459,16 +459,6 @@ FAULTS = [
         "caught_by": ["MemberKeys.SortedAsTheScalarCodeSortsThem"],
     },
     {
-        "name": "sort: a range between runs in place never narrowed",
-        "edits": [(RUNS, "  if (!head_pays && !tail_pays) return false;\n  It lo = begin;", "  return false;\n  It lo = begin;")],
-        "caught_by": ["Sorting.SortedRangesWithFarStrays"],
-    },
-    {
-        "name": "sort: a range narrowed past the elements that the least of the disorder goes before",
-        "edits": [(RUNS, "    if (lt(*least, *mid)) {\n      hi = mid;", "    if (lt(*most, *mid)) {\n      hi = mid;")],
-        "caught_by": ["Sorting.PatternsAroundTheCutoff"],
-    },
-    {
         "name": "sort: negative NaNs mapped below every number",
         "edits": [(KEYS, "    U key = static_cast<U>(static_cast<U>(bits ^ (negative | sign)) - below_numbers);",
                    "    U key = static_cast<U>(bits ^ (negative | sign));"),

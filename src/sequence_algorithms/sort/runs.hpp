@@ -111,66 +111,6 @@ constexpr unfinished<It> finish_presorted(It begin, It end, Lt& lt) {
   return {insert_tail<true>(last, run_back, first, down, n) ? end : begin + 1, 0, false, end};
 }
 
-// Where [begin, run) and [last, end) are non-decreasing runs that hold
-// half the range or more, and the disorder lies between them: the elements
-// of the first run not greater than any after it, and those of the last
-// run not less than any before it, stand where sorting puts them. Moves
-// begin and end in to the first and past the last element that may not,
-// found by binary search from the least element after the first run and
-// the greatest before the last, and returns true if they moved; else
-// returns false, with the range unchanged. Where a shuffled stretch is
-// all the disorder, only it is left to sort. The scan of the middle costs
-// two comparisons an element, and it pays only where an end run a quarter
-// of the range long keeps half its elements: it stops as soon as neither
-// can.
-template <class It, class Lt>
-constexpr bool narrow_to_disorder(It& begin, It& end, It run, It last, Lt& lt) {
-  const auto n = end - begin;
-  if (run == begin || last <= run || (run - begin) + (end - last) < n / 2) return false;
-  It least = last != end ? last : run;  // the last run's least is its first
-  It most = run - 1;                    // and the first run's greatest its last
-  // Half of a long end run stays while its middle element is not beyond
-  // the least (greatest) element seen.
-  const bool head_long = run - begin >= n / 4;
-  const bool tail_long = end - last >= n / 4;
-  const It head_middle = begin + (run - begin) / 2;
-  const It tail_middle = last + (end - last) / 2;
-  bool head_pays = head_long && !lt(*least, *head_middle);
-  bool tail_pays = tail_long && !lt(*tail_middle, *most);
-  for (It p = run; p != last && (head_pays || tail_pays); ++p) {
-    if (lt(*p, *least)) {
-      least = p;
-      head_pays = head_pays && !lt(*least, *head_middle);
-    }
-    if (lt(*most, *p)) {
-      most = p;
-      tail_pays = tail_pays && !lt(*tail_middle, *most);
-    }
-  }
-  if (!head_pays && !tail_pays) return false;
-  It lo = begin;  // the first element of the first run greater than *least
-  for (It hi = run; lo != hi;) {
-    const It mid = lo + (hi - lo) / 2;
-    if (lt(*least, *mid)) {
-      hi = mid;
-    } else {
-      lo = mid + 1;
-    }
-  }
-  It hi = end;  // the first element of the last run not less than *most
-  for (It from = last; from != hi;) {
-    const It mid = from + (hi - from) / 2;
-    if (lt(*mid, *most)) {
-      from = mid + 1;
-    } else {
-      hi = mid;
-    }
-  }
-  begin = lo;
-  end = hi;
-  return true;
-}
-
 // Whether the presorted finish is worth its scan on a part of a range
 // whose own finish failed on `strays` elements at one end, its head if
 // `at_head`, that belonged too far away: a partition that keeps runs
