@@ -138,7 +138,8 @@ def ratio_tables(sizes):
                         RECORD_TO_VQSORT),
                     row(label, f"form/{name}/isort", "vqsort, AVX2", f"form/{name}/vqsort_avx2", n)]
                    if name in VECTOR_FORMS else []))]),
-        ("Sort, forms that should cost the same: `isort` against `isort`", [
+        ("Sort, forms that should cost the same, or the projection no more than the lambda: "
+         "`isort` against `isort`", [
             r for n in ALL_FORM_SIZES for r in (
                 row("int32, plain lambda", "form/int32_lambda/isort", "the `noexcept` lambda",
                     "form/int32_lambda_noexcept/isort", n, FORM_TO_FORM, within=True),
@@ -146,8 +147,7 @@ def ratio_tables(sizes):
                     "the `noexcept` lambda", "form/record16_lambda_noexcept/isort", n,
                     FORM_TO_FORM, within=True),
                 row("16-byte record, `&rec::key`", "form/record16_projection/isort",
-                    "the plain lambda", "form/record16_lambda/isort", n, FORM_TO_FORM,
-                    within=True))]),
+                    "the plain lambda", "form/record16_lambda/isort", n, FORM_TO_FORM))]),
         ("Sort, int32 patterns: the best kernels against the scalar kernels", [
             row(f"`isort`, {p}", f"sort/isort/int32/{p}", "`isort`, scalar kernels",
                 f"sort/isort_scalar/int32/{p}", PATTERN_SIZE, VECTOR_TO_SCALAR)
