@@ -342,7 +342,9 @@ TEST_P(Sorting, AFewStraysCostLinearTime) {
 // run before them: the scans at every level cost a quarter more. And
 // the short parts that a partition of such data cuts, where it moved few
 // elements, keep their runs: partitioned as shuffled data, their runs
-// would be scattered, and every leaf would cost a whole insertion.
+// would be scattered, and every leaf would cost a whole insertion. A
+// shuffled stretch between two runs in place is all that is sorted: the
+// partitions of the whole range cost five times as many comparisons.
 TEST_P(Sorting, SortedRangesWithFarStrays) {
   const int n = 100'000;
   const int rows = n / 1000;
@@ -362,6 +364,12 @@ TEST_P(Sorting, SortedRangesWithFarStrays) {
       {"1% exchanged in pairs", 0.8,
        [&](std::vector<only_less>& v) {
          for (int k = 0; k < n / 200; ++k) std::swap(v[g() % at(n)], v[g() % at(n)]);
+       }},
+      // Only the stretch is left to sort: the runs about it are in place.
+      {"a stretch of 1% shuffled within", 0.15,
+       [&](std::vector<only_less>& v) {
+         const auto from = v.begin() + static_cast<std::ptrdiff_t>(g() % at(n - n / 100));
+         std::shuffle(from, from + n / 100, g);
        }},
   };
   for (const family& f : families) {

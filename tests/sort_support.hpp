@@ -89,6 +89,9 @@ inline std::vector<int> sizes_around_the_tunables() {
   around(sad::sample_limit);
   // From the limit on, a shuffled range's pivot is the median of a sample.
   around(sad::sampled_pivot_limit);
+  // From the limit on, a range disturbed only between its end runs is
+  // narrowed to the disturbance.
+  around(sad::narrowing_limit);
   sizes.insert(sizes.end(), {1000, 4099, 70'000});
   std::sort(sizes.begin(), sizes.end());
   sizes.erase(std::unique(sizes.begin(), sizes.end()), sizes.end());

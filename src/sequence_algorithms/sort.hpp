@@ -121,6 +121,30 @@ struct step {
   bool selected;     // the pivot came from the selection
 };
 
+// Where the presorted finish of [begin, end) failed between the runs
+// [begin, run) and [last, end), which hold half of it or more: sorts what
+// is left of it once the runs' elements in place are set aside, if that is
+// at most half, and returns done (or no_order, if that sort saw the
+// comparison is no order); else returns partition, the range unchanged.
+// Out of the loop, and its range sorted by a call of its own, so that the
+// loop keeps its shape: a loop that narrowed its own range ran 5% slower on
+// data that never narrows.
+template <class It, class Ops>
+[[gnu::noinline]] constexpr next_step sort_disorder(
+    It begin, It end, It run, It last, Ops& ops,
+    const range_state<std::iter_difference_t<It>>& state) {
+  const auto [lo, hi] = narrow_to_disorder(begin, end, run, last, ops);
+  if (lo == begin && hi == end) return next_step::partition;
+  if (hi - lo < 2) return next_step::done;
+  // *(lo - 1) is no greater than any element left: a former pivot's role.
+  const range_state<std::iter_difference_t<It>> inner{.leftmost = state.leftmost && lo == begin,
+                                                      .slow_progress = false,
+                                                      .from_runs = true,
+                                                      .runs_kept = true,
+                                                      .no_order = false};
+  return sort_range(lo, hi, ops, inner) ? next_step::done : next_step::no_order;
+}
+
 // Decides what a round of sort_range does with [begin, end), n >
 // insertion_limit, as `state` and `after_equals` (the round before gathered
 // equal keys) describe it, and moves the round's pivot to *begin. Data that
@@ -142,6 +166,12 @@ template <class It, class Ops>
     const unfinished<It> f = finish_presorted(begin, end, ops);
     if (f.run == end)
       return {.next = next_step::done, .shape = data_shape::in_runs, .selected = false};
+    const It last = std::max(f.last_run, f.run);
+    if (n >= narrowing_limit && (f.run - begin) + (end - last) >= n - n / 4) {
+      const next_step next = sort_disorder(begin, end, f.run, last, ops, state);
+      if (next != next_step::partition)
+        return {.next = next, .shape = data_shape::in_runs, .selected = false};
+    }
     run = f.run;
     two_runs = f.last_run <= run;
     state.strays = f.strays;

@@ -184,6 +184,12 @@ FAULTS = [
         "caught_by": ["RangeBounds.NothingOutsideTheRangeIsCompared"],
     },
     {
+        "name": "sort: the run scan's wide step skips its last pair",
+        "edits": [(INSERTION, "for (int k = 0; k < wide; ++k) out |= out_of_order(i + k);",
+                   "for (int k = 0; k + 1 < wide; ++k) out |= out_of_order(i + k);")],
+        "caught_by": ["Sorting.PatternsAroundTheCutoff"],
+    },
+    {
         "name": "sort: a leaf of data in runs scanned for its run when it is empty",
         "edits": [(LOOP, "if (!state.from_runs || n < 2 || run_end(begin, end, ops) != end)",
                    "if (!state.from_runs || run_end(begin, end, ops) != end)")],
@@ -292,6 +298,16 @@ FAULTS = [
         "name": "sort: the parts of a range whose strays did not fit scanned for its runs again",
         "edits": [(RUNS, "  if (strays == 0) return true;", "  if (strays >= 0) return true;")],
         "caught_by": ["Sorting.SortedRangesWithFarStrays"],
+    },
+    {
+        "name": "sort: a range between runs in place never narrowed",
+        "edits": [(RUNS, "  if (!head_pays && !tail_pays) return {begin, end};", "  return {begin, end};")],
+        "caught_by": ["Sorting.SortedRangesWithFarStrays"],
+    },
+    {
+        "name": "sort: a range narrowed past the elements that the least of the disorder goes before",
+        "edits": [(RUNS, "    if (lt(*least, *mid)) {\n      hi = mid;", "    if (lt(*most, *mid)) {\n      hi = mid;")],
+        "caught_by": ["Sorting.PatternsAroundTheCutoff"],
     },
     {
         "name": "sort: the short parts of data in runs partitioned as shuffled",

@@ -131,12 +131,27 @@ constexpr It run_end(It begin, It end, Lt& lt, bool down = false) {
   It i = begin + 1;
   if constexpr (branch_free_value<It>) {
     // Four comparisons a step, with no branch between them, once the first
-    // pair shows a run: shuffled data stops after one.
+    // pair shows a run: shuffled data stops after one. A run still going
+    // after four steps is likely long: values of up to 4 bytes then take
+    // sixteen a step, which the compilers turn into a few vector compares
+    // (a sorted million took a fifth less time); wider ones stay at four,
+    // since x86-64's base set has no 64-bit vector compare, and sixteen of
+    // them made the scan 3 times slower.
     if (i == end || out_of_order(i)) return i;
     ++i;
-    while (end - i >= 4 &&
-           !(out_of_order(i) | out_of_order(i + 1) | out_of_order(i + 2) | out_of_order(i + 3))) {
-      i += 4;
+    const auto four_in_order = [&out_of_order](It p) {
+      return !(out_of_order(p) | out_of_order(p + 1) | out_of_order(p + 2) | out_of_order(p + 3));
+    };
+    int steps = 0;
+    for (; steps < 4 && end - i >= 4 && four_in_order(i); ++steps) i += 4;
+    constexpr int wide = sizeof(std::iter_value_t<It>) <= 4 ? 16 : 4;
+    if (steps == 4) {
+      while (end - i >= wide) {
+        int out = 0;
+        for (int k = 0; k < wide; ++k) out |= out_of_order(i + k);
+        if (out != 0) break;
+        i += wide;
+      }
     }
   }
   while (i != end && !out_of_order(i)) ++i;

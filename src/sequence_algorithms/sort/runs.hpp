@@ -111,6 +111,60 @@ constexpr unfinished<It> finish_presorted(It begin, It end, Lt& lt) {
   return {insert_tail<true>(last, run_back, first, down, n) ? end : begin + 1, 0, false, end};
 }
 
+// Where [begin, run) and [last, end) are non-decreasing runs, run <= last,
+// and the disorder lies between them: the elements of the first run not
+// greater than any after it, and those of the last run not less than any
+// before it, stand where sorting puts them. Returns the range that is left
+// once they are set aside, found by binary search from the least element
+// after the first run and the greatest before the last, if it is at most
+// half of [begin, end); else returns {begin, end}, the range unchanged.
+// Where a shuffled stretch is all the disorder, only it is left to sort.
+// The scan of the middle costs two comparisons an element, and it stops as
+// soon as neither end run can keep a quarter of the range.
+template <class It, class Lt>
+constexpr std::pair<It, It> narrow_to_disorder(It begin, It end, It run, It last, Lt& lt) {
+  const auto n = end - begin;
+  const auto quarter = n / 4;
+  It least = last != end ? last : run;  // the last run's least is its first
+  It most = run - 1;                    // and the first run's greatest its last
+  // The first run keeps a quarter while its element there is not greater
+  // than the least seen, the last run while its element there is not less
+  // than the greatest.
+  bool head_pays = run - begin >= quarter && !lt(*least, begin[quarter - 1]);
+  bool tail_pays = end - last >= quarter && !lt(end[-quarter], *most);
+  for (It p = run; p != last && (head_pays || tail_pays); ++p) {
+    if (lt(*p, *least)) {
+      least = p;
+      head_pays = head_pays && !lt(*least, begin[quarter - 1]);
+    }
+    if (lt(*most, *p)) {
+      most = p;
+      tail_pays = tail_pays && !lt(end[-quarter], *most);
+    }
+  }
+  if (!head_pays && !tail_pays) return {begin, end};
+  It lo = begin;  // the first element of the first run greater than *least
+  for (It hi = run; lo != hi;) {
+    const It mid = lo + (hi - lo) / 2;
+    if (lt(*least, *mid)) {
+      hi = mid;
+    } else {
+      lo = mid + 1;
+    }
+  }
+  It hi = end;  // the first element of the last run not less than *most
+  for (It from = last; from != hi;) {
+    const It mid = from + (hi - from) / 2;
+    if (lt(*mid, *most)) {
+      from = mid + 1;
+    } else {
+      hi = mid;
+    }
+  }
+  if (hi - lo > n / 2) return {begin, end};
+  return {lo, hi};
+}
+
 // Whether the presorted finish is worth its scan on a part of a range
 // whose own finish failed on `strays` elements at one end, its head if
 // `at_head`, that belonged too far away: a partition that keeps runs

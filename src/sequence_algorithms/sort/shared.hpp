@@ -51,6 +51,14 @@ inline constexpr std::ptrdiff_t kept_runs_ratio = 64;
 inline constexpr int sample_triples = 16;
 inline constexpr int sample_monotone = 12;
 
+// From this size on, a range whose presorted finish failed between runs at
+// its ends that hold three quarters of it is narrowed to what lies between
+// them (see narrow_to_disorder). A shorter one, two or three strays in a
+// hundred or so elements, costs the scan and a call for a part of one
+// partition: taken from 32 elements on, it made 1% of random swaps up to
+// 9% slower.
+inline constexpr std::ptrdiff_t narrowing_limit = 2048;
+
 // Elements the block partition compares before it moves any: at most 256,
 // so that an offset fits in an unsigned char. 128 sorted records of 16 and
 // 32 bytes and strings up to 8% faster than 64 did, with both toolchains:
