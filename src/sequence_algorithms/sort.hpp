@@ -122,13 +122,12 @@ struct step {
 };
 
 // Where the presorted finish of [begin, end) failed between the runs
-// [begin, run) and [last, end), which hold half of it or more: sorts what
-// is left of it once the runs' elements in place are set aside, if that is
-// at most half, and returns done (or no_order, if that sort saw the
-// comparison is no order); else returns partition, the range unchanged.
-// Out of the loop, and its range sorted by a call of its own, so that the
-// loop keeps its shape: a loop that narrowed its own range ran 5% slower on
-// data that never narrows.
+// [begin, run) and [last, end): sorts what is left of it once the runs'
+// elements in place are set aside, if that is at most half, and returns
+// done (or no_order, if that sort saw the comparison is no order); else
+// returns partition, the range unchanged. Out of the loop, and its range
+// sorted by a call of its own, so that the loop keeps its shape: a loop
+// that narrowed its own range ran 5% slower on data that never narrows.
 template <class It, class Ops>
 [[gnu::noinline]] constexpr next_step sort_disorder(
     It begin, It end, It run, It last, Ops& ops,
