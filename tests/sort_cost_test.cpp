@@ -361,7 +361,9 @@ TEST_P(Sorting, SortedRangesWithFarStrays) {
   const family families[] = {
       {"random rows appended", 1.5, [&](std::vector<only_less>& v) { random_rows(v, n - rows); }},
       {"random rows put before", 1.5, [&](std::vector<only_less>& v) { random_rows(v, 0); }},
-      {"1% exchanged in pairs", 0.8,
+      // 0.74 where every part cut by a partition that moved many
+      // elements is given the whole presorted finish, which fails there.
+      {"1% exchanged in pairs", 0.72,
        [&](std::vector<only_less>& v) {
          for (int k = 0; k < n / 200; ++k) std::swap(v[g() % at(n)], v[g() % at(n)]);
        }},

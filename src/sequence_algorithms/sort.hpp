@@ -51,6 +51,7 @@ struct range_state {
   bool no_order;       // the comparison was seen not to be a strict weak order
   D strays = 0;        // ... and how many elements at one end of it may stand far from their places
   bool strays_at_head = false;  // ... its first, else its last
+  D moved = 0;                  // the elements that the partition that cut it moved
 };
 
 template <class It, class Ops>
@@ -161,7 +162,17 @@ template <class It, class Ops>
   // A range cut by a partition of shuffled data has no runs left to find.
   It run = end;
   bool two_runs = false;  // [run, end) is seen to ascend
-  if (state.from_runs && may_finish(begin, end, ops, state.strays, state.strays_at_head)) {
+  if (state.from_runs && state.strays == 0 && state.moved > finish_moved_limit) {
+    // The partition that cut the range exchanged more than a few elements
+    // that stood far from their places, and the presorted finish would
+    // stop at the first of those that the range holds, after a scan that
+    // costs 4% of a sort of 1% random swaps. Only a range the partition
+    // left reversed, as it leaves the halves of a rotated range, is finished.
+    if (ops(begin[1], begin[0]) && run_end(begin, end, ops, descending_run) == end) {
+      std::ranges::reverse(begin, end);
+      return {.next = next_step::done, .shape = data_shape::in_runs, .selected = false};
+    }
+  } else if (state.from_runs && may_finish(begin, end, ops, state.strays, state.strays_at_head)) {
     const unfinished<It> f = finish_presorted(begin, end, ops);
     if (f.run == end)
       return {.next = next_step::done, .shape = data_shape::in_runs, .selected = false};
@@ -176,10 +187,12 @@ template <class It, class Ops>
     state.strays = f.strays;
     state.strays_at_head = f.at_head;
   }
-  // A range too short for the sample keeps the runs of the range it came
-  // from where the partition that cut it kept them.
+  // A range keeps the runs of the range it came from where the partition
+  // that cut it kept them, and is not sampled again: on 1% of random swaps
+  // the samples of such ranges cost 2% of the sort's comparisons. Only a
+  // range long enough for the sample is looked at afresh.
   const bool in_runs =
-      state.from_runs && (n < sample_limit ? state.runs_kept : presorted(begin, end, ops));
+      state.from_runs && (state.runs_kept || (n >= sample_limit && presorted(begin, end, ops)));
   const data_shape shape = in_runs ? data_shape::in_runs : data_shape::shuffled;
   if (shape == data_shape::shuffled && n >= sampled_pivot_limit) {
     if (!choose_pivot_by_sample(begin, end, ops)) {
@@ -271,6 +284,7 @@ constexpr bool sort_range(It begin, It end, Ops& ops,
     // [begin, s) < *s, [s, rest) equal to it, [rest, end) not less.
     state.slow_progress = std::max(s - begin, end - rest) > n - guaranteed_share(n);
     state.runs_kept = moved <= n / kept_runs_ratio;
+    state.moved = moved;
     // The strays, and the elements exchanged for them, stay at that end.
     if (state.strays != 0) {
       const D strays = std::min(state.strays, n);
@@ -292,7 +306,8 @@ constexpr bool sort_range(It begin, It end, Ops& ops,
                                  .runs_kept = state.runs_kept,
                                  .no_order = false,
                                  .strays = state.strays,
-                                 .strays_at_head = state.strays_at_head};
+                                 .strays_at_head = state.strays_at_head,
+                                 .moved = state.moved};
       state.no_order = !sort_range(rest, end, ops, right);
       end = s;
     }

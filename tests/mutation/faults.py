@@ -300,6 +300,17 @@ FAULTS = [
         "caught_by": ["Sorting.SortedRangesWithFarStrays"],
     },
     {
+        "name": "sort: the parts of a partition that moved many elements given the whole presorted finish",
+        "edits": [(LOOP, "    state.moved = moved;", "    state.moved = 0;")],
+        "caught_by": ["Sorting.SortedRangesWithFarStrays"],
+    },
+    {
+        "name": "sort: a part left reversed by a partition that moved many elements not finished",
+        "edits": [(LOOP, "    if (ops(begin[1], begin[0]) && run_end(begin, end, ops, descending_run) == end) {",
+                   "    if (false) {")],
+        "caught_by": ["Sorting.AFewStraysCostLinearTime"],
+    },
+    {
         "name": "sort: a range between runs in place never narrowed",
         "edits": [(RUNS, "  if (!head_pays && !tail_pays) return {begin, end};", "  return {begin, end};")],
         "caught_by": ["Sorting.SortedRangesWithFarStrays"],

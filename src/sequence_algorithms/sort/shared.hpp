@@ -44,9 +44,15 @@ inline constexpr std::ptrdiff_t run_pivot_share = 4;
 // From this size on, a range is sampled before it is partitioned, to pick
 // the partition that suits it (see presorted).
 inline constexpr std::ptrdiff_t sample_limit = 256;
-// A shorter range from such data keeps its runs if the partition that cut
-// it moved at most 1/kept_runs_ratio of the elements it partitioned.
+// A range from data in runs keeps its runs, and is not sampled, if the
+// partition that cut it moved at most 1/kept_runs_ratio of the elements
+// it partitioned.
 inline constexpr std::ptrdiff_t kept_runs_ratio = 64;
+// A part of data in runs is given the whole presorted finish only if the
+// partition that cut it moved at most this many elements; after more, only
+// a part left reversed is finished. On 1% of random swaps the finishes
+// that would fail cost 4% of the sort's comparisons.
+inline constexpr std::ptrdiff_t finish_moved_limit = 4;
 // Triples sampled, and how many of them must be monotone.
 inline constexpr int sample_triples = 16;
 inline constexpr int sample_monotone = 12;
