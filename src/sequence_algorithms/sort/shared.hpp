@@ -61,8 +61,8 @@ inline constexpr int sample_monotone = 12;
 // its ends that hold three quarters of it is narrowed to what lies between
 // them (see narrow_to_disorder). A shorter one, two or three strays in a
 // hundred or so elements, costs the scan and a call for a part of one
-// partition: taken from 32 elements on, it made 1% of random swaps up to
-// 9% slower.
+// partition: taken from 32 elements on, where the runs held half, it made
+// 1% of random swaps up to 13% slower with Clang.
 inline constexpr std::ptrdiff_t narrowing_limit = 2048;
 
 // Elements the block partition compares before it moves any: at most 256,
