@@ -312,10 +312,23 @@ TEST_P(Sorting, AFewStraysCostLinearTime) {
        }},
       {"a stretch reversed", 7,
        [&](std::vector<only_less>& v) { std::reverse(v.begin() + n / 3, v.begin() + 2 * n / 3); }},
-      // Two runs: the presorted finish has seen the second ascend, and the
-      // median of the two takes no second scan of it.
-      {"rotated by half", 5.2,
+      // Two runs, the second below the first: exchanged as blocks, not
+      // partitioned, each by the branch of the presorted finish that sees
+      // the boundary, from the back or from the front.
+      {"rotated by half", 1.5,
        [&](std::vector<only_less>& v) { std::rotate(v.begin(), v.begin() + n / 2, v.end()); }},
+      {"rotated by a little", 1.5,
+       [&](std::vector<only_less>& v) { std::rotate(v.begin(), v.begin() + 7, v.end()); }},
+      {"rotated back by a little", 1.5,
+       [&](std::vector<only_less>& v) { std::rotate(v.begin(), v.end() - 7, v.end()); }},
+      // Two runs that meet, but no rotation: the presorted finish has seen
+      // the second ascend, and the median of the two takes no second scan
+      // of it (4.5 comparisons an element; 5 with the scan).
+      {"rotated by half, its first key lowered below all", 4.75,
+       [&](std::vector<only_less>& v) {
+         std::rotate(v.begin(), v.begin() + n / 2, v.end());
+         v.front().key = -1;
+       }},
       {"every stretch of 8 shuffled", 6,
        [&](std::vector<only_less>& v) {
          for (int i = 0; i + 8 <= n; i += 8) std::shuffle(v.begin() + i, v.begin() + i + 8, g);

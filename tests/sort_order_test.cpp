@@ -97,6 +97,30 @@ TEST_P(Sorting, PatternsAroundTheCutoff) {
   }
 }
 
+// Sorted ranges rotated by every kind of amount, with distinct keys and
+// with runs of equal keys that the rotation may split, and ranges of two
+// runs that meet but are no rotation: the last key of the second run raised
+// past the first key of the first, so that exchanging the runs would be wrong.
+TEST_P(Sorting, RotatedRanges) {
+  const int unbalanced = static_cast<int>(sequence_algorithms::detail::unbalanced_ratio);
+  for (const int n : {33, 100, 4099}) {
+    const int few = n / unbalanced;
+    for (const int by :
+         {1, 2, few - 1, few, few + 1, n / 3, n / 2, n - few - 1, n - few, n - 2, n - 1}) {
+      for (const int repeats : {1, 3}) {
+        std::vector<int> v(static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i) v[static_cast<std::size_t>(i)] = i / repeats;
+        std::rotate(v.begin(), v.begin() + by, v.end());
+        const std::string what = std::to_string(n) + " keys, each " + std::to_string(repeats) +
+                                 " times, rotated by " + std::to_string(by);
+        expect_sorts(both[0], v, what);
+        v.back() = v.front() + 1;
+        expect_sorts(both[0], v, what + ", the last key raised");
+      }
+    }
+  }
+}
+
 // Many random ranges over tiny alphabets: the equal-key paths of the
 // partition get every chance to lose or misplace an element.
 TEST_P(Sorting, RandomRangesWithManyDuplicates) {

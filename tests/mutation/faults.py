@@ -326,6 +326,22 @@ FAULTS = [
         "caught_by": ["Sorting.SortedRangesWithFarStrays"],
     },
     {
+        "name": "sort: a rotated range partitioned, not exchanged",
+        "edits": [(RUNS, "  if (!lt(*begin, end[-1]) && run - begin > 1 && end - run > 1 && run_end(run, end, lt) == end) {",
+                   "  if (false) {")],
+        "caught_by": ["Sorting.AFewStraysCostLinearTime"],
+    },
+    {
+        "name": "sort: two runs exchanged where the last element is above the first",
+        "edits": [(RUNS, "  if (!lt(*begin, end[-1]) && run - begin > 1", "  if (run - begin > 1")],
+        "caught_by": ["Sorting.RotatedRanges"],
+    },
+    {
+        "name": "sort: the block exchange steps past the longer block",
+        "edits": [(RUNS, "      begin = mid;\n      mid += before;", "      begin = mid;\n      mid += after;")],
+        "caught_by": ["Sorting.RotatedRanges"],
+    },
+    {
         "name": "sort: local disorder partitioned instead of inserted",
         "edits": [(RUNS, "  const It i = insert_near(begin, run, end, lt);", "  const It i = run;")],
         "caught_by": ["Sorting.AFewStraysCostLinearTime"],

@@ -59,6 +59,32 @@ constexpr bool tail_fits(It begin, It i, It end, Lt& lt, std::iter_difference_t<
   return far / probes <= budget / t;
 }
 
+// Exchanges the blocks [begin, mid) and [mid, end) (Gries and Mills' block
+// swap): each pass swaps the shorter block with the end of the longer one
+// that borders it, which puts the shorter block's worth of elements in
+// their places, so it takes at most end - begin swaps, every pass over
+// adjacent memory. Not std::rotate: libc++ moves trivial elements around
+// its cycles, a stride of the shorter block apart, which reads a range
+// larger than the cache out of order. Out of line, since it runs once a
+// range: inlined into the presorted finish, it slowed GCC's insertion of
+// a pushed element by 15%.
+template <class It>
+[[gnu::noinline]] constexpr void exchange_blocks(It begin, It mid, It end) {
+  while (begin != mid && mid != end) {
+    const auto before = mid - begin;
+    const auto after = end - mid;
+    if (before <= after) {
+      std::ranges::swap_ranges(begin, mid, mid, mid + before);
+      begin = mid;
+      mid += before;
+    } else {
+      std::ranges::swap_ranges(mid - after, mid, mid, end);
+      end = mid;
+      mid -= after;
+    }
+  }
+}
+
 // What the presorted finish left unsorted: the end of the non-decreasing
 // run at begin; where the range was that run but for a short tail or head
 // whose elements belong too far away to be inserted, how many they are;
@@ -73,9 +99,9 @@ struct unfinished {
 };
 
 // Returns {end} with [begin, end) sorted if the range was non-decreasing or
-// non-increasing, non-decreasing but for local disorder, or non-decreasing
-// but for a short tail or a short head (a range rotated by a little), which
-// insertion puts in place within a budget of moves linear in the range.
+// non-increasing, non-decreasing but for local disorder, non-decreasing
+// but for a short tail or a short head, which insertion puts in place
+// within a budget of moves linear in the range, or rotated.
 // Otherwise returns the end of the non-decreasing run at begin, with the
 // range a permutation of itself, and the strays of a tail or head that did
 // not fit. On shuffled data it gives up after a few comparisons.
@@ -87,6 +113,17 @@ constexpr unfinished<It> finish_presorted(It begin, It end, Lt& lt) {
   if (run == end) return {end, 0, false, end};
   if (run == begin + 1 && run_end(begin, end, lt, descending_run) == end) {
     std::ranges::reverse(begin, end);
+    return {end, 0, false, end};
+  }
+  // A sorted range rotated: two runs, no element of the second greater
+  // than any of the first. Exchanging them sorts the range in at most n
+  // swaps; a partition would exchange them too, but reversed, and then
+  // reverse each half, two more passes over the range. A single element
+  // before or after a run is left to the insertion below, whose shift
+  // moves it for less than a swap an element. Elsewhere this costs a
+  // comparison, and a scan that stops at the first step down.
+  if (!lt(*begin, end[-1]) && run - begin > 1 && end - run > 1 && run_end(run, end, lt) == end) {
+    exchange_blocks(begin, run, end);
     return {end, 0, false, end};
   }
   // Disorder that is local: each element a few places from its own.
