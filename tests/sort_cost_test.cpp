@@ -337,6 +337,11 @@ TEST_P(Sorting, AFewStraysCostLinearTime) {
        [&](std::vector<only_less>& v) {
          for (int i = 0; i < n; ++i) v[at(i)].key = 4 * i + static_cast<int>(g() % 12);
        }},
+      // Each stray within a couple of hundred places of its own: inserted.
+      {"every tenth key moved up to 100 places", 8,
+       [&](std::vector<only_less>& v) {
+         for (int i = 0; i < n; i += 10) v[at(i)].key += static_cast<int>(g() % 201) - 100;
+       }},
   };
   for (const family& f : families) {
     const auto comparisons = static_cast<double>(comparisons_to_sort(n, f.disturb, f.name));

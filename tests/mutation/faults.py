@@ -342,6 +342,11 @@ FAULTS = [
         "caught_by": ["Sorting.RotatedRanges"],
     },
     {
+        "name": "sort: local disorder inserted only where every element stands within 32 places",
+        "edits": [(SHARED, "near_reach = 256;", "near_reach = 32;")],
+        "caught_by": ["Sorting.AFewStraysCostLinearTime"],
+    },
+    {
         "name": "sort: local disorder partitioned instead of inserted",
         "edits": [(RUNS, "  const It i = insert_near(begin, run, end, lt);", "  const It i = run;")],
         "caught_by": ["Sorting.AFewStraysCostLinearTime"],

@@ -103,8 +103,14 @@ inline constexpr int tail_probes = 8;
 // Data that runs in order is first sorted by insertion while no element
 // belongs more than near_reach places back and the moves stay within
 // near_moves an element on average: where the disorder is that local,
-// insertion costs less than the partitions' levels would.
-inline constexpr std::ptrdiff_t near_reach = 32;
+// insertion costs less than the partitions' levels would. The average
+// keeps the cost linear whatever the reach; at 256, not 32, the parts of a
+// few hundred elements that the partitions of sorted data with far strays
+// cut, a stray or two in each, are finished there rather than partitioned
+// twice more (1% of random swaps, 8% fewer comparisons), and keys moved
+// up to 100 places are inserted before any partition (a sixth to a third
+// of the comparisons).
+inline constexpr std::ptrdiff_t near_reach = 256;
 inline constexpr std::ptrdiff_t near_moves = 8;
 // After this many elements in a row that each went back, the attempt checks
 // that the element they passed belongs within near_reach.
