@@ -46,6 +46,8 @@ enum class pattern {
   random_tail,              // ascending, then the last n / 100 + 1 keys random: rows appended
   stretch_shuffled,         // ascending, then one stretch of n / 100 + 1 shuffled
   random_replaced,          // ascending, then n / 100 + 1 keys at random places random
+  swaps_5pct,               // ascending, then n / 20 + 1 random swaps
+  rotated_by_third,         // ascending, rotated left by n / 3
 };
 
 constexpr std::size_t sawtooth_period = 100;
@@ -95,6 +97,10 @@ constexpr const char* name(pattern p) {
       return "rotated by half";
     case pattern::rotated_by_one:
       return "rotated by one";
+    case pattern::swaps_5pct:
+      return "5% swapped";
+    case pattern::rotated_by_third:
+      return "rotated by a third";
     case pattern::runs_of_1000:
       return "runs of 1000";
     case pattern::local_shuffle:
@@ -130,6 +136,7 @@ constexpr bool drawn(pattern p) {
     case pattern::random_tail:
     case pattern::stretch_shuffled:
     case pattern::random_replaced:
+    case pattern::swaps_5pct:
       return true;
     default:
       return false;
@@ -203,8 +210,9 @@ std::vector<T> make_input(pattern p, std::size_t n, G& g) {
       if (n > 0) v[n / 2] = static_cast<T>(-1);
       break;
     case pattern::swaps_1pct:
+    case pattern::swaps_5pct:
       ascending();
-      for (std::size_t k = 0; k < n / 100 + 1 && n > 0; ++k) {
+      for (std::size_t k = 0; k < n / (p == pattern::swaps_1pct ? 100 : 20) + 1 && n > 0; ++k) {
         std::swap(v[random_index()], v[random_index()]);
       }
       break;
@@ -218,6 +226,9 @@ std::vector<T> make_input(pattern p, std::size_t n, G& g) {
       break;
     case pattern::rotated_by_half:
       for (std::size_t i = 0; i < n; ++i) v[i] = key((i + n / 2) % n);
+      break;
+    case pattern::rotated_by_third:
+      for (std::size_t i = 0; i < n; ++i) v[i] = key((i + n / 3) % n);
       break;
     case pattern::rotated_by_one:
       for (std::size_t i = 0; i < n; ++i) v[i] = key((i + n - 1) % n);

@@ -379,11 +379,19 @@ TEST_P(Sorting, SortedRangesWithFarStrays) {
   const family families[] = {
       {"random rows appended", 1.5, [&](std::vector<only_less>& v) { random_rows(v, n - rows); }},
       {"random rows put before", 1.5, [&](std::vector<only_less>& v) { random_rows(v, 0); }},
-      // 0.74 where every part cut by a partition that moved many
-      // elements is given the whole presorted finish, which fails there.
-      {"1% exchanged in pairs", 0.72,
+      // 0.66 where every part cut by a partition that moved many
+      // elements is given the whole presorted finish, which fails there,
+      // and 0.64 where the parts whose runs it kept are sampled again.
+      {"1% exchanged in pairs", 0.63,
        [&](std::vector<only_less>& v) {
          for (int k = 0; k < n / 200; ++k) std::swap(v[g() % at(n)], v[g() % at(n)]);
+       }},
+      // The parts keep the runs where the partition that cut them moved
+      // more than 1/64 of them but at most 1/8: 1.13 where they are
+      // partitioned as shuffled.
+      {"5% exchanged in pairs", 0.9,
+       [&](std::vector<only_less>& v) {
+         for (int k = 0; k < n / 20; ++k) std::swap(v[g() % at(n)], v[g() % at(n)]);
        }},
       // Only the stretch is left to sort: the runs about it are in place.
       {"a stretch of 1% shuffled within", 0.15,

@@ -283,7 +283,10 @@ constexpr bool sort_range(It begin, It end, Ops& ops,
     }
     // [begin, s) < *s, [s, rest) equal to it, [rest, end) not less.
     state.slow_progress = std::max(s - begin, end - rest) > n - guaranteed_share(n);
-    state.runs_kept = moved <= n / kept_runs_ratio;
+    // Strays scattered through the range leave it more to move (see
+    // scattered_kept_ratio).
+    const bool scattered = scalar_leaves<Ops> && state.strays == 0;
+    state.runs_kept = moved <= n / (scattered ? scattered_kept_ratio : kept_runs_ratio);
     state.moved = moved;
     // The strays, and the elements exchanged for them, stay at that end.
     if (state.strays != 0) {

@@ -322,7 +322,8 @@ FAULTS = [
     },
     {
         "name": "sort: the short parts of data in runs partitioned as shuffled",
-        "edits": [(LOOP, "    state.runs_kept = moved <= n / kept_runs_ratio;", "    state.runs_kept = false;")],
+        "edits": [(LOOP, "    state.runs_kept = moved <= n / (scattered ? scattered_kept_ratio : kept_runs_ratio);",
+                   "    state.runs_kept = false;")],
         "caught_by": ["Sorting.SortedRangesWithFarStrays"],
     },
     {
@@ -345,6 +346,12 @@ FAULTS = [
         "name": "sort: local disorder inserted only where every element stands within 32 places",
         "edits": [(SHARED, "near_reach = 256;", "near_reach = 32;")],
         "caught_by": ["Sorting.AFewStraysCostLinearTime"],
+    },
+    {
+        "name": "sort: the parts of data in runs with scattered strays partitioned as shuffled",
+        "edits": [(LOOP, "    const bool scattered = scalar_leaves<Ops> && state.strays == 0;",
+                   "    const bool scattered = false;")],
+        "caught_by": ["Sorting.SortedRangesWithFarStrays"],
     },
     {
         "name": "sort: local disorder partitioned instead of inserted",

@@ -81,6 +81,16 @@ struct sort_ops<scalar_kernels, Lt> : Lt {
   }
 };
 
+// Whether the operations finish short ranges by the scalar insertion, whose
+// cost follows the order a range is in; a kernel set's costs the same in
+// any order.
+template <class Ops>
+inline constexpr bool scalar_leaves = true;
+template <kernel_set K, class Lt>
+inline constexpr bool scalar_leaves<sort_ops<K, Lt>> = false;
+template <class Lt>
+inline constexpr bool scalar_leaves<sort_ops<scalar_kernels, Lt>> = true;
+
 // The operations hold their comparison's key as the comparison would.
 template <kernel_set K, class Lt, class T>
 inline constexpr bool held_key<sort_ops<K, Lt>, T> = held_key<Lt, T>;
