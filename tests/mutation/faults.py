@@ -323,7 +323,7 @@ FAULTS = [
     {
         "name": "sort: the short parts of data in runs partitioned as shuffled",
         "edits": [(LOOP, "    state.runs_kept = moved <= n / (scattered ? scattered_kept_ratio : kept_runs_ratio);",
-                   "    state.runs_kept = false;")],
+                   "    state.runs_kept = scattered && false;")],
         "caught_by": ["Sorting.SortedRangesWithFarStrays"],
     },
     {

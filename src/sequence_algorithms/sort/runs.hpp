@@ -66,8 +66,8 @@ constexpr bool tail_fits(It begin, It i, It end, Lt& lt, std::iter_difference_t<
 // adjacent memory. Not std::rotate: libc++ moves trivial elements around
 // its cycles, a stride of the shorter block apart, which reads a range
 // larger than the cache out of order. Out of line, since it runs once a
-// range: inlined into the presorted finish, it slowed GCC's insertion of
-// a pushed element by 15%.
+// range: inlined into the presorted finish, it made GCC's insertion of a
+// pushed element 15% slower there.
 template <class It>
 [[gnu::noinline]] constexpr void exchange_blocks(It begin, It mid, It end) {
   while (begin != mid && mid != end) {

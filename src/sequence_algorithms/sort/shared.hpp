@@ -50,12 +50,12 @@ inline constexpr std::ptrdiff_t sample_limit = 256;
 inline constexpr std::ptrdiff_t kept_runs_ratio = 64;
 // ... and also if it moved at most 1/scattered_kept_ratio, where the
 // leaves are the scalar insertion's and no strays gathered at one end of
-// the range (see range_state). Where 5% of a sorted range's pairs are
-// exchanged at random, a partition moves more than the ratio above keeps;
-// its parts, sampled or too short for the sample, were partitioned as
-// shuffled, which scattered their runs, and every leaf took a whole
-// insertion: 28% more comparisons, and under a lambda a sixth to a third
-// more time. A kernel set's leaves cost the same in any order, and its
+// the range (see range_state). Where a sorted range has n / 20 random
+// swaps, a tenth of its elements displaced, a partition moves more than
+// the ratio above keeps; its parts, sampled or too short for the sample,
+// were partitioned as shuffled, which scattered their runs, and every leaf
+// took a whole insertion: 28% more comparisons, and under a lambda 40% more
+// time. A kernel set's leaves cost the same in any order, and its
 // partition of shuffled data outruns the two-cursor one (by 8% on 1% of
 // rows replaced at random); and random rows appended to a sorted range
 // leave parts made of such rows, which the two-cursor partition would
