@@ -313,8 +313,7 @@ TEST_P(Sorting, AFewStraysCostLinearTime) {
       {"a stretch reversed", 7,
        [&](std::vector<only_less>& v) { std::reverse(v.begin() + n / 3, v.begin() + 2 * n / 3); }},
       // Two runs, the second below the first: exchanged as blocks, not
-      // partitioned, each by the branch of the presorted finish that sees
-      // the boundary, from the back or from the front.
+      // partitioned, whether the first run or the second is the short one.
       {"rotated by half", 1.5,
        [&](std::vector<only_less>& v) { std::rotate(v.begin(), v.begin() + n / 2, v.end()); }},
       {"rotated by a little", 1.5,
