@@ -83,7 +83,9 @@ struct sort_ops<scalar_kernels, Lt> : Lt {
 
 // Whether the operations finish short ranges by the scalar insertion, whose
 // cost follows the order a range is in; a kernel set's costs the same in
-// any order.
+// any order. Operations other than sort_ops, as those of records by a
+// member key, count as scalar, though their leaves may insert keys by a
+// kernel set: the rule that reads this was measured on sort_ops alone.
 template <class Ops>
 inline constexpr bool scalar_leaves = true;
 template <kernel_set K, class Lt>
