@@ -47,6 +47,7 @@ enum class pattern {
   stretch_shuffled,         // ascending, then one stretch of n / 100 + 1 shuffled
   random_replaced,          // ascending, then n / 100 + 1 keys at random places random
   swaps_5pct,               // ascending, then n / 20 + 1 random swaps
+  swaps_10pct,              // ascending, then n / 10 + 1 random swaps: a fifth displaced
   rotated_by_third,         // ascending, rotated left by n / 3
 };
 
@@ -99,6 +100,8 @@ constexpr const char* name(pattern p) {
       return "rotated by one";
     case pattern::swaps_5pct:
       return "5% swapped";
+    case pattern::swaps_10pct:
+      return "10% swapped";
     case pattern::rotated_by_third:
       return "rotated by a third";
     case pattern::runs_of_1000:
@@ -137,9 +140,23 @@ constexpr bool drawn(pattern p) {
     case pattern::stretch_shuffled:
     case pattern::random_replaced:
     case pattern::swaps_5pct:
+    case pattern::swaps_10pct:
       return true;
     default:
       return false;
+  }
+}
+
+// How many random swaps a swapping pattern makes of n keys: n divided by
+// this, and one more.
+constexpr std::size_t swaps_divisor(pattern p) {
+  switch (p) {
+    case pattern::swaps_1pct:
+      return 100;
+    case pattern::swaps_5pct:
+      return 20;
+    default:
+      return 10;
   }
 }
 
@@ -211,8 +228,9 @@ std::vector<T> make_input(pattern p, std::size_t n, G& g) {
       break;
     case pattern::swaps_1pct:
     case pattern::swaps_5pct:
+    case pattern::swaps_10pct:
       ascending();
-      for (std::size_t k = 0; k < n / (p == pattern::swaps_1pct ? 100 : 20) + 1 && n > 0; ++k) {
+      for (std::size_t k = 0; k < n / swaps_divisor(p) + 1 && n > 0; ++k) {
         std::swap(v[random_index()], v[random_index()]);
       }
       break;

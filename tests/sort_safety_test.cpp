@@ -92,13 +92,14 @@ void expect_kept_through_throws(const std::vector<int>& keys, Sort sort, const s
 
 // A comparison that may throw: strings go by blocks and moves through a
 // hole, ints and 16-byte records by the branch-free partitions, which hold
-// values aside; the insertion holds one element at a time.
+// values aside, and all of them by blocks where a fifth of the keys stand
+// out of order; the insertion holds one element at a time.
 TEST_P(Sorting, KeepsEveryElementWhenTheComparisonThrows) {
   std::mt19937 g(13);
   for (int n : {3, insertion_limit - 1, insertion_limit, insertion_limit + 1, 64, 300, 100'000}) {
-    for (const pattern p :
-         {pattern::shuffled, pattern::descending, pattern::few_distinct, pattern::organ_pipe}) {
-      if (n > 300 && p != pattern::shuffled) continue;
+    for (const pattern p : {pattern::shuffled, pattern::descending, pattern::few_distinct,
+                            pattern::organ_pipe, pattern::swaps_10pct}) {
+      if (n > 300 && p != pattern::shuffled && p != pattern::swaps_10pct) continue;
       const auto keys = support::input(p, n, g);
       for (bool insertion : {false, true}) {
         if (insertion && n > 300) continue;

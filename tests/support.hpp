@@ -29,9 +29,10 @@ std::vector<T> sequence(std::size_t n, T first = 1) {
 using sort_inputs::pattern;
 
 // The patterns the sorts are tried on: every one that suits any key type,
-// but of the benchmark's nearly sorted families only three, which take
-// each way out of the insertion of local disorder: to the end, at a key
-// that belongs far back, and at one that belongs far on.
+// but of the benchmark's nearly sorted families only four: three that take
+// each way out of the insertion of local disorder (to the end, at a key
+// that belongs far back, and at one that belongs far on), and a fifth of
+// the keys displaced, whose runs the block partition cuts.
 inline constexpr pattern patterns[] = {pattern::shuffled,        pattern::ascending,
                                        pattern::descending,      pattern::equal,
                                        pattern::organ_pipe,      pattern::sawtooth,
@@ -41,7 +42,8 @@ inline constexpr pattern patterns[] = {pattern::shuffled,        pattern::ascend
                                        pattern::push_front,      pattern::push_middle,
                                        pattern::rotated_by_half, pattern::rotated_by_one,
                                        pattern::runs_of_1000,    pattern::local_shuffle,
-                                       pattern::near_swaps,      pattern::random_replaced};
+                                       pattern::near_swaps,      pattern::random_replaced,
+                                       pattern::swaps_10pct};
 
 // n int keys in pattern p; random ones come from g.
 inline std::vector<int> input(pattern p, int n, std::mt19937& g) {

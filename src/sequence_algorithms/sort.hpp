@@ -52,6 +52,7 @@ struct range_state {
   D strays = 0;        // ... and how many elements at one end of it may stand far from their places
   bool strays_at_head = false;  // ... its first, else its last
   D moved = 0;                  // the elements that the partition that cut it moved
+  bool runs_broken = false;     // ... more than 1/broken_runs_ratio of its range, each apart
 };
 
 template <class It, class Ops>
@@ -193,7 +194,9 @@ template <class It, class Ops>
   // range long enough for the sample is looked at afresh.
   const bool in_runs =
       state.from_runs && (state.runs_kept || (n >= sample_limit && presorted(begin, end, ops)));
-  const data_shape shape = in_runs ? data_shape::in_runs : data_shape::shuffled;
+  const data_shape shape = !in_runs            ? data_shape::shuffled
+                           : state.runs_broken ? data_shape::in_broken_runs
+                                               : data_shape::in_runs;
   if (shape == data_shape::shuffled && n >= sampled_pivot_limit) {
     if (!choose_pivot_by_sample(begin, end, ops)) {
       return {.next = next_step::no_order, .shape = shape, .selected = false};
@@ -258,7 +261,7 @@ constexpr bool sort_range(It begin, It end, Ops& ops,
       continue;
     }
     const step st = choose_step(begin, end, ops, state, after_equals);
-    state.from_runs = st.shape == data_shape::in_runs;
+    state.from_runs = st.shape != data_shape::shuffled;
     // One arm for each answer; a header built with every warning on
     // cannot use a switch, which would need a default and must not have one.
     if (st.next == next_step::done) return true;
@@ -274,7 +277,7 @@ constexpr bool sort_range(It begin, It end, Ops& ops,
     }
     // next_step::partition
     after_equals = false;
-    const auto [s, moved] = partition_right(begin, end, ops, st.shape);
+    const auto [s, moved, apart] = partition_right(begin, end, ops, st.shape);
     // [begin, s) < *s, and no element of (s, end) is less than *s.
     It rest = s + 1;
     if (st.selected && !split_as_guaranteed(begin, s, end, ops, rest)) {
@@ -288,6 +291,7 @@ constexpr bool sort_range(It begin, It end, Ops& ops,
     const bool scattered = scalar_leaves<Ops> && state.strays == 0;
     state.runs_kept = moved <= n / (scattered ? scattered_kept_ratio : kept_runs_ratio);
     state.moved = moved;
+    state.runs_broken = apart > n / broken_runs_ratio;
     // The strays, and the elements exchanged for them, stay at that end.
     if (state.strays != 0) {
       const D strays = std::min(state.strays, n);
@@ -310,7 +314,8 @@ constexpr bool sort_range(It begin, It end, Ops& ops,
                                  .no_order = false,
                                  .strays = state.strays,
                                  .strays_at_head = state.strays_at_head,
-                                 .moved = state.moved};
+                                 .moved = state.moved,
+                                 .runs_broken = state.runs_broken};
       state.no_order = !sort_range(rest, end, ops, right);
       end = s;
     }

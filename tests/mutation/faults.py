@@ -107,7 +107,15 @@ FAULTS = [
     {
         "name": "sort: the block partition's cycle not closed",
         "edits": [(PARTITION, "    *(r - 1 - b[m - 1]) = std::move(held);", "    (void)held;")],
-        "caught_by": ["Sorting.", "ElementTypes/"],
+        # Pairs in runs sorted in a constant evaluation take the blocks too.
+        "caught_by": ["(the build)", "Sorting.", "ElementTypes/"],
+    },
+    {
+        "name": "sort: broken runs partitioned by blocks one element short",
+        "edits": [(PARTITION, """    if (shape == data_shape::in_broken_runs && last - first >= broken_runs_limit)
+      return partition_blocks(first, last, goes_left);""", """    if (shape == data_shape::in_broken_runs && last - first >= broken_runs_limit)
+      return partition_blocks(first, last - 1, goes_left);""")],
+        "caught_by": ["Sorting.", "MemberKeys/"],
     },
     {
         "name": "sort: the equals gathered after a selected pivot not counted in its split",

@@ -123,8 +123,12 @@ inline constexpr bool descending_run = true;
 
 // Returns the end of the non-decreasing (or, if `down`, non-increasing) run
 // that starts at begin, begin < end.
+// Aligned to a cache line: the scan of a sorted range is a few
+// instructions run n / 4 times, and where its loop fell within the lines
+// moved with unrelated code elsewhere; GCC's scan of 8-byte keys under a
+// lambda took 20% longer at one place than at another.
 template <class It, class Lt>
-constexpr It run_end(It begin, It end, Lt& lt, bool down = false) {
+[[gnu::aligned(64)]] constexpr It run_end(It begin, It end, Lt& lt, bool down = false) {
   const auto out_of_order = [&lt, down](It i) -> int {
     return down ? lt(i[-1], i[0]) : lt(i[0], i[-1]);
   };

@@ -97,11 +97,13 @@ inline constexpr bool scalar_leaves<sort_ops<scalar_kernels, Lt>> = true;
 template <kernel_set K, class Lt, class T>
 inline constexpr bool held_key<sort_ops<K, Lt>, T> = held_key<Lt, T>;
 
-// Where partition_right put the pivot, and how many other elements moved.
+// Where partition_right put the pivot, how many other elements moved, and
+// how many of those stood apart (see partitioned).
 template <class It>
 struct split_point {
   It pivot;
   std::iter_difference_t<It> moved;
+  std::iter_difference_t<It> apart;
 };
 
 // Partitions [begin, end) around the pivot at *begin and returns its final
@@ -111,7 +113,7 @@ constexpr split_point<It> partition_right(It begin, It end, Ops& ops, data_shape
   const auto p = ops.template partition_after<false>(begin, end, shape);
   const It s = begin + p.left;
   std::ranges::iter_swap(begin, s);
-  return {.pivot = s, .moved = p.moved};
+  return {.pivot = s, .moved = p.moved, .apart = p.apart};
 }
 
 // For a pivot at *begin that no element of [begin, end) is less than:

@@ -59,7 +59,9 @@ constexpr std::iter_difference_t<It> partition_branch_free(It first, It last, Pr
 // middle and only misplaced pairs are swapped, so the order within each side
 // survives where nothing had to move. Its branches follow the data: it is
 // fast where the data has runs and slow where it has none. Moves elements by
-// swaps alone. Returns how many went left, and how many elements moved.
+// swaps alone. Returns how many went left, how many elements moved, and how
+// many times a cursor stopped after passing elements that stay: a stop
+// where the one before it was is predicted, any other is not.
 //
 // Each cursor steps four elements at a time while four remain: in a run the
 // scan then takes one test of its bound, and one taken branch, for four
@@ -73,6 +75,7 @@ constexpr partitioned<std::iter_difference_t<It>> partition_two_cursor(It first,
                                                                        Pred goes_left) {
   const It start = first;
   std::iter_difference_t<It> moved = 0;
+  std::iter_difference_t<It> apart = 0;
   for (;;) {
     // To the first element that goes right, or last. One step first: where
     // most elements are misplaced, the scan stops there.
@@ -99,6 +102,7 @@ constexpr partitioned<std::iter_difference_t<It>> partition_two_cursor(It first,
         }
         first += 4;
       }
+      ++apart;
     }
     if (first == last) break;
     // Back to the last element after first that goes left, or first.
@@ -129,13 +133,14 @@ constexpr partitioned<std::iter_difference_t<It>> partition_two_cursor(It first,
         }
         last -= 4;
       }
+      ++apart;
     }
     if (first == last) break;
     std::ranges::iter_swap(first, last);
     moved += 2;
     ++first;
   }
-  return {.left = first - start, .moved = moved};
+  return {.left = first - start, .moved = moved, .apart = apart};
 }
 
 // Block partition of [first, last) by `goes_left` (Edelkamp and Weiß,
@@ -364,10 +369,13 @@ constexpr std::ptrdiff_t partition_fulcrum(T* a, std::ptrdiff_t n, Pred goes_lef
 // [first, first + l), the others after them, and `moved`: how many
 // elements the block and two-cursor partitions moved, none if the range
 // was already partitioned, and the range's length for the others.
-// Trivially copied values of at most a word are copied through a hole or
-// both ways (fulcrum); for larger ones, whose copies cost more than the
-// offsets, and for other values whose moves cannot throw, blocks; the
-// rest go by swaps.
+// Shuffled, trivially copied values of at most a word are copied through a
+// hole or both ways (fulcrum); for larger ones, whose copies cost more than
+// the offsets, and for other values whose moves cannot throw, blocks; the
+// rest go by swaps. Data in runs goes by two cursors, or where its runs are
+// broken by blocks: the cursors stop at every element out of place, each
+// stop a mispredicted branch where the strays are scattered (see
+// broken_runs_ratio).
 template <class It, class Pred>
 constexpr partitioned<std::iter_difference_t<It>> choose_and_partition(It first, It last,
                                                                        Pred goes_left,
@@ -384,6 +392,10 @@ constexpr partitioned<std::iter_difference_t<It>> choose_and_partition(It first,
     } else if constexpr (nothrow_moves<It>) {
       return partition_blocks(first, last, goes_left);
     }
+  }
+  if constexpr (nothrow_moves<It>) {
+    if (shape == data_shape::in_broken_runs && last - first >= broken_runs_limit)
+      return partition_blocks(first, last, goes_left);
   }
   return partition_two_cursor(first, last, goes_left);
 }

@@ -125,16 +125,19 @@ template <class K, bool down, class T, class Proj>
 // The scalar operations, whose short ranges are sorted as above.
 template <class K, class Lt>
 struct member_key_ops : sort_ops<scalar_kernels, Lt> {
-  // Shuffled records go by the block partition, whose first pass compares
-  // a block's keys by K's vector code where the machine has it; the others
-  // as any other element.
+  // Shuffled records, and records in broken runs that the block partition
+  // takes, go by the block partition, whose first pass compares a block's
+  // keys by K's vector code where the machine has it; the others as any
+  // other element.
   template <bool equal_left, class It>
   partitioned<std::iter_difference_t<It>> partition_after(It begin, It end, data_shape shape) {
     using T = std::iter_value_t<It>;
     using M = key_of<decltype(Lt::proj), T>;
     constexpr bool down = plain_greater<decltype(Lt::comp), M>;
     // Records of a word or less are faster by the fulcrum partition.
-    if (sizeof(T) > sizeof(void*) && shape == data_shape::shuffled) {
+    const bool by_blocks = shape == data_shape::shuffled ||
+                           (shape == data_shape::in_broken_runs && end - begin > broken_runs_limit);
+    if (sizeof(T) > sizeof(void*) && by_blocks) {
       if (auto* const pass = record_pass_of<K, equal_left, down, sizeof(T), M>()) {
         T* const pivot = std::to_address(begin);
         const M& key = pivot->*(this->proj);

@@ -251,8 +251,11 @@ constexpr bool presorted(It begin, It end, Lt& lt) {
 }
 
 // How [first, last) is partitioned: by the two-cursor partition where the
-// data runs in order, by a branch-free or block partition elsewhere.
-enum class data_shape { shuffled, in_runs };
+// data runs in order, by a branch-free or block partition where it is
+// shuffled; and where it runs in order but a share of it stands out of
+// place (in_broken_runs), by the block partition, which keeps the order of
+// what need not move as the two-cursor one does, without its branches.
+enum class data_shape { shuffled, in_runs, in_broken_runs };
 
 }  // namespace sequence_algorithms::detail
 

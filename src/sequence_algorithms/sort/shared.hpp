@@ -15,11 +15,16 @@ inline constexpr std::ptrdiff_t insertion_limit = 32;
 // What a partition returns: how many elements went left, and how many
 // moved: none only where the range was already partitioned. The partitions
 // that exchange misplaced pairs count them; the others move every element
-// and give the range's length.
+// and give the range's length. And how many of the moved ones stand apart,
+// each reached after elements that stay: the two-cursor partition counts
+// the stops of its cursors, which where the strays are scattered are about
+// as many as the elements moved, and where they lie together, as in the
+// halves of an organ pipe, far fewer. The others give `moved`.
 template <class D>
 struct partitioned {
   D left;
   D moved;
+  D apart = moved;
 };
 
 // Above this size the pivot is a median of three medians of three, which
@@ -61,6 +66,18 @@ inline constexpr std::ptrdiff_t kept_runs_ratio = 64;
 // leave parts made of such rows, which the two-cursor partition would
 // sort up to 20% slower.
 inline constexpr std::ptrdiff_t scattered_kept_ratio = 8;
+// A part of data in runs whose partition stopped its cursors more than
+// n / broken_runs_ratio times, each stop after elements that stay (see
+// partitioned), is partitioned by blocks from broken_runs_limit elements
+// on, not by two cursors (see choose_and_partition). Where a sorted range
+// has a tenth of its elements displaced by random swaps, a partition stops
+// at about a twentieth; where a fifth, at a tenth, and under a lambda the
+// blocks sort it in 7 to 12% less time. Below the limit, and where fewer
+// stand out of place, the cursors are faster; counted by moves, not stops,
+// an organ pipe and a sawtooth, whose strays lie together, took the blocks
+// and 20% longer.
+inline constexpr std::ptrdiff_t broken_runs_ratio = 16;
+inline constexpr std::ptrdiff_t broken_runs_limit = 512;
 // A part of data in runs is given the whole presorted finish only if the
 // partition that cut it moved at most this many elements; after more, only
 // a part left reversed is finished. On 1% of random swaps the finishes
