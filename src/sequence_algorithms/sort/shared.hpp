@@ -72,7 +72,7 @@ inline constexpr std::ptrdiff_t scattered_kept_ratio = 8;
 // on, not by two cursors (see choose_and_partition). Where a sorted range
 // has a tenth of its elements displaced by random swaps, a partition stops
 // at about a twentieth; where a fifth, at a tenth, and under a lambda the
-// blocks sort it in 7 to 12% less time. Below the limit, and where fewer
+// blocks sort it in 10 to 15% less time. Below the limit, and where fewer
 // stand out of place, the cursors are faster; counted by moves, not stops,
 // an organ pipe and a sawtooth, whose strays lie together, took the blocks
 // and 20% longer.
