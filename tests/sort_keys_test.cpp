@@ -156,9 +156,13 @@ TYPED_TEST(ByteStrings, SortedAsStdSortSortsThem) {
   using S = TypeParam;
   using C = typename S::value_type;
   std::mt19937 g(31);
-  for (int n : {insertion_limit, 2000}) {
+  // Past string_pass_limit the block partition reads its words first: a
+  // few of the inputs at that size.
+  const int past_pass = static_cast<int>(sequence_algorithms::detail::string_pass_limit) + 3000;
+  for (int n : {insertion_limit, 2000, past_pass}) {
     std::vector<std::pair<std::string, std::vector<std::string>>> inputs;
     for (const int shared : {0, 1, 7, 8, 9, 15, 16, 17, 24, 40}) {
+      if (n == past_pass && shared != 7 && shared != 16) continue;
       for (const bool cut : {true, false}) {
         inputs.emplace_back(
             (cut ? "some sharing " : "all sharing ") + std::to_string(shared) + " bytes",
@@ -177,11 +181,12 @@ TYPED_TEST(ByteStrings, SortedAsStdSortSortsThem) {
     for (const auto& input : inputs) {
       const std::string& what = input.first;
       const std::vector<std::string>& texts = input.second;
-      // The views look into `texts`, which outlives them.
+      // The views look into `texts`, which outlives them; an empty one is
+      // default-constructed, and a view's may then have no address.
       std::vector<S> v;
       for (const std::string& t : texts) {
         const auto* const bytes = reinterpret_cast<const C*>(t.data());
-        v.push_back(S(bytes, bytes + t.size()));
+        v.push_back(t.empty() ? S{} : S(bytes, bytes + t.size()));
       }
       const auto check = [&](auto comp, const char* how) {
         auto expected = v;

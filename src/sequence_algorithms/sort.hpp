@@ -33,6 +33,7 @@
 #include "sort/runs.hpp"
 #include "sort/selection.hpp"
 #include "sort/shared.hpp"
+#include "sort/string_ops.hpp"
 #include "sort/strings.hpp"
 #include "sort/traits.hpp"
 #include "sort/widened.hpp"
@@ -424,14 +425,15 @@ constexpr void sort_impl(It begin, It end, Comp comp, Proj proj) {
     } else if constexpr (string_form<It, Comp, Proj>) {
       constexpr bool down = plain_greater<Comp, std::iter_value_t<It>>;
       if constexpr (by_insertion) {
-        sort_ops<scalar_kernels, projected_less<byte_string_order<down, false>, Proj>> ops{};
+        string_ops<down, false, projected_less<byte_string_order<down, false>, Proj>> ops{};
         ops.insert(begin, end);
       } else if (const std::size_t skip = shared_prefix(begin, end); skip == 0) {
-        sort_ops<scalar_kernels, projected_less<byte_string_order<down, false>, Proj>> ops{};
+        using order = byte_string_order<down, false>;
+        string_ops<down, false, projected_less<order, Proj>> ops{};
         sort_all(begin, end, ops);
       } else {
-        sort_ops<scalar_kernels, projected_less<byte_string_order<down, true>, Proj>> ops{
-            {{.skip = skip}, {}}};
+        using order = byte_string_order<down, true>;
+        string_ops<down, true, projected_less<order, Proj>> ops{{{{.skip = skip}, {}}}};
         sort_all(begin, end, ops);
       }
       return;

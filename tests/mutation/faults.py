@@ -25,6 +25,7 @@ MAIN = "src/main.cpp"
 COMPILED = "src/sequence_algorithms.cpp"
 STRINGS = "src/sequence_algorithms/sort/strings.hpp"
 RECORDS = "src/sequence_algorithms/sort/records.hpp"
+STRING_OPS = "src/sequence_algorithms/sort/string_ops.hpp"
 
 FAULTS = [
     {
@@ -395,8 +396,8 @@ FAULTS = [
     },
     {
         "name": "strings: the first words compared as signed numbers",
-        "edits": [(STRINGS, "      if (x != y) return x < y;",
-                   "      if (x != y) return static_cast<std::int64_t>(x) < static_cast<std::int64_t>(y);")],
+        "edits": [(STRINGS, "    return x != y ? x < y : tied_before(a, b);",
+                   "    return x != y ? static_cast<std::int64_t>(x) < static_cast<std::int64_t>(y) : tied_before(a, b);")],
         "caught_by": ["ByteStrings.SortedAsStdSortSortsThem"],
     },
     {
@@ -406,17 +407,47 @@ FAULTS = [
     },
     {
         "name": "strings: the bytes after the first word not compared",
-        "edits": [(STRINGS, "std::memcmp(p + 8, q + 8, n - 8);", "std::memcmp(p + 8, q + 8, 0);")],
+        "edits": [(STRINGS, "bytes_of(b) + from() + 8, n - 8);", "bytes_of(b) + from() + 8, 0);")],
         "caught_by": ["ByteStrings.SortedAsStdSortSortsThem"],
     },
     {
         "name": "strings: a string that begins a longer one not put before it",
-        "edits": [(STRINGS, "n - 8);\n      return c != 0 ? c < 0 : m < k;", "n - 8);\n      return c < 0;")],
+        "edits": [(STRINGS, "n - 8);\n    return c != 0 ? c < 0 : m < k;", "n - 8);\n    return c < 0;")],
         "caught_by": ["ByteStrings.SortedAsStdSortSortsThem"],
     },
     {
         "name": "strings: the prefix the range shares taken one byte too long",
         "edits": [(STRINGS, "    shared = i;", "    shared = i < n ? i + 1 : i;")],
+        "caught_by": ["ByteStrings.SortedAsStdSortSortsThem"],
+    },
+    {
+        "name": "strings: a word that ends inside the string read from the wrong place",
+        "edits": [(STRINGS, "const std::size_t shift = 8 * (from - at);", "const std::size_t shift = 0;")],
+        "caught_by": ["ByteStrings.SortedAsStdSortSortsThem"],
+    },
+    {
+        "name": "strings: a string shorter than a word read from its first byte, not the skip",
+        "edits": [(STRINGS, "std::memcpy(b, p + from, size - from);", "std::memcpy(b, p, size - from);")],
+        "caught_by": ["ByteStrings.SortedAsStdSortSortsThem"],
+    },
+    {
+        "name": "strings: the block pass decides a tie with the pivot by the words alone",
+        "edits": [(STRING_OPS, "if (w == key) [[unlikely]] {", "if (false) {")],
+        "caught_by": ["ByteStrings.SortedAsStdSortSortsThem"],
+    },
+    {
+        "name": "strings: the block pass reads the right block from its wrong end",
+        "edits": [(STRING_OPS, "const int at = partition_block - 1 - i;", "const int at = i;")],
+        "caught_by": ["ByteStrings.SortedAsStdSortSortsThem"],
+    },
+    {
+        "name": "strings: a leaf's tied words not compared as strings",
+        "edits": [(STRING_OPS, ": lt(a[p], a[places[j - 1]]);", ": false;")],
+        "caught_by": ["ByteStrings.SortedAsStdSortSortsThem"],
+    },
+    {
+        "name": "strings: a leaf cycle's held string put back where the cycle began",
+        "edits": [(STRING_OPS, "      a[j] = std::move(held);", "      a[k] = std::move(held);")],
         "caught_by": ["ByteStrings.SortedAsStdSortSortsThem"],
     },
     {

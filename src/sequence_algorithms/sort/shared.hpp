@@ -101,6 +101,15 @@ inline constexpr std::ptrdiff_t narrowing_limit = 2048;
 // fewer rounds of the exchange, whose set-up is paid per round.
 inline constexpr int partition_block = 128;
 
+// From this many views of strings on, the block partition reads a whole
+// block's words before it compares them: where the strings' bytes outgrow
+// a core's second-level cache (a megabyte, at a line each), each read is a
+// miss, and misses that no comparison waits on overlap. Below it, with the
+// bytes at hand, the extra pass over the block cost views 14 to 18% with
+// Clang. Strings that own their bytes, many of them inside the string
+// itself, take the pass at every size: 5 to 10% faster there.
+inline constexpr std::ptrdiff_t string_pass_limit = 16384;
+
 // Elements the fulcrum partition holds aside from each end of its range.
 inline constexpr std::ptrdiff_t fulcrum_edge = 32;
 // Elements it takes from one end before it looks at the gaps again.

@@ -58,6 +58,30 @@ const unsigned char* bytes_of(const S& s) noexcept {
   return static_cast<const unsigned char*>(static_cast<const void*>(s.data()));
 }
 
+// The bytes [from, from + 8) of the string p[0, size), size >= from, as
+// big_endian_word reads them, the bytes past its end read as zeros. A
+// string shorter than that ends within the word: its word is then read to
+// its end and shifted up, one load where the string has 8 bytes, since
+// the bytes before `from` are the string's own; only a string shorter than
+// a word is copied byte by byte. A zero past the end orders as the end
+// does: a string whose word differs from another's by such a zero is the
+// shorter, and a prefix of the other, so the words' order is the strings'.
+inline std::uint64_t word_at(const unsigned char* p, std::size_t size, std::size_t from) noexcept {
+  if (size >= 8) [[likely]] {
+    // Without a branch on the length, which strings of mixed lengths
+    // would mispredict: the shift is 64 bits, in two steps, for a
+    // string that ends at `from`.
+    const std::size_t at = from < size - 8 ? from : size - 8;
+    const std::size_t shift = 8 * (from - at);
+    return big_endian_word(p + at) << (shift / 2) << (shift - shift / 2);
+  }
+  // An empty view may have no bytes at all, not even an address.
+  if (size == from) return 0;
+  unsigned char b[8] = {};
+  std::memcpy(b, p + from, size - from);
+  return big_endian_word(b);
+}
+
 // `<` of byte strings (`>` if `down`), the same answer as theirs. If
 // `skips`, they all begin with the same `skip` bytes, which cannot decide
 // and are not read; else `skip` is not read, and strings that share
@@ -69,22 +93,29 @@ template <bool down, bool skips>
 struct byte_string_order {
   std::size_t skip = 0;
 
+  std::size_t from() const noexcept { return skips ? skip : 0; }
+
+  // The word of s from which its order is decided, as word_at reads it.
+  template <class S>
+  std::uint64_t word(const S& s) const noexcept {
+    return word_at(bytes_of(s), s.size(), from());
+  }
+
   template <class S>
   bool before(const S& a, const S& b) const noexcept {
-    const std::size_t from = skips ? skip : 0;
-    const std::size_t m = a.size() - from;
-    const std::size_t k = b.size() - from;
+    const std::uint64_t x = word(a);
+    const std::uint64_t y = word(b);
+    return x != y ? x < y : tied_before(a, b);
+  }
+  // `before` for strings whose words are equal: their first 8 bytes from
+  // the skip, or all of the shorter one's, and zeros past its end.
+  template <class S>
+  bool tied_before(const S& a, const S& b) const noexcept {
+    const std::size_t m = a.size() - from();
+    const std::size_t k = b.size() - from();
     const std::size_t n = m < k ? m : k;
-    const unsigned char* const p = bytes_of(a) + from;
-    const unsigned char* const q = bytes_of(b) + from;
-    if (n >= 8) {
-      const std::uint64_t x = big_endian_word(p);
-      const std::uint64_t y = big_endian_word(q);
-      if (x != y) return x < y;
-      const int c = std::memcmp(p + 8, q + 8, n - 8);
-      return c != 0 ? c < 0 : m < k;
-    }
-    const int c = n == 0 ? 0 : std::memcmp(p, q, n);
+    if (n <= 8) return m < k;
+    const int c = std::memcmp(bytes_of(a) + from() + 8, bytes_of(b) + from() + 8, n - 8);
     return c != 0 ? c < 0 : m < k;
   }
   template <class S>
