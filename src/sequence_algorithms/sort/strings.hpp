@@ -101,8 +101,10 @@ struct byte_string_order {
     return word_at(bytes_of(s), s.size(), from());
   }
 
+  // Inlined, with its rare tail out of line: GCC 12 called it otherwise,
+  // and views of 10^4 strings sorted 27% slower for the call.
   template <class S>
-  bool before(const S& a, const S& b) const noexcept {
+  [[gnu::always_inline]] bool before(const S& a, const S& b) const noexcept {
     const std::uint64_t x = word(a);
     const std::uint64_t y = word(b);
     return x != y ? x < y : tied_before(a, b);
@@ -110,7 +112,7 @@ struct byte_string_order {
   // `before` for strings whose words are equal: their first 8 bytes from
   // the skip, or all of the shorter one's, and zeros past its end.
   template <class S>
-  bool tied_before(const S& a, const S& b) const noexcept {
+  [[gnu::noinline]] bool tied_before(const S& a, const S& b) const noexcept {
     const std::size_t m = a.size() - from();
     const std::size_t k = b.size() - from();
     const std::size_t n = m < k ? m : k;
