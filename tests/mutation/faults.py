@@ -113,9 +113,8 @@ FAULTS = [
     },
     {
         "name": "sort: broken runs partitioned by blocks one element short",
-        "edits": [(PARTITION, """    if (shape == data_shape::in_broken_runs && last - first >= broken_runs_limit)
-      return partition_blocks(first, last, goes_left);""", """    if (shape == data_shape::in_broken_runs && last - first >= broken_runs_limit)
-      return partition_blocks(first, last - 1, goes_left);""")],
+        "edits": [(PARTITION, "    if (by_blocks(shape, last - first)) return partition_blocks(first, last, goes_left);",
+                   "    if (by_blocks(shape, last - first)) return partition_blocks(first, last - 1, goes_left);")],
         "caught_by": ["Sorting.", "MemberKeys/"],
     },
     {

@@ -364,6 +364,14 @@ constexpr std::ptrdiff_t partition_fulcrum(T* a, std::ptrdiff_t n, Pred goes_lef
   return l;
 }
 
+// Whether n elements in this shape, the pivot aside, are partitioned by
+// blocks where their moves cannot throw: shuffled ones, and broken runs from
+// broken_runs_limit on (see choose_and_partition).
+constexpr bool by_blocks(data_shape shape, std::ptrdiff_t n) {
+  return shape == data_shape::shuffled ||
+         (shape == data_shape::in_broken_runs && n >= broken_runs_limit);
+}
+
 // Partitions [first, last) by `goes_left` with the partition that suits the
 // element type and the data; returns how many went left: they end in
 // [first, first + l), the others after them, and `moved`: how many
@@ -394,8 +402,7 @@ constexpr partitioned<std::iter_difference_t<It>> choose_and_partition(It first,
     }
   }
   if constexpr (nothrow_moves<It>) {
-    if (shape == data_shape::in_broken_runs && last - first >= broken_runs_limit)
-      return partition_blocks(first, last, goes_left);
+    if (by_blocks(shape, last - first)) return partition_blocks(first, last, goes_left);
   }
   return partition_two_cursor(first, last, goes_left);
 }

@@ -27,20 +27,18 @@ template <bool down, bool skips, class Lt>
 struct string_ops : sort_ops<scalar_kernels, Lt> {
   template <bool equal_left, class It>
   partitioned<std::iter_difference_t<It>> partition_after(It begin, It end, data_shape shape) {
-    const bool by_blocks = shape == data_shape::shuffled ||
-                           (shape == data_shape::in_broken_runs && end - begin > broken_runs_limit);
     if constexpr (std::contiguous_iterator<It> && nothrow_moves<It>) {
       using S = std::iter_value_t<It>;
       // Views, which alone are trivially copied, from a size on.
       constexpr std::ptrdiff_t least = std::is_trivially_copyable_v<S> ? string_pass_limit : 0;
-      if (by_blocks && end - begin > least) {
+      if (by_blocks(shape, end - begin - 1) && end - begin > least) {
         const Lt& lt = *this;
         const S& pivot = *begin;
         const auto& order = lt.comp;
         const std::uint64_t key = order.word(pivot);
         // Whether s goes left, from its word w: the words decide unless
-        // they tie.
-        // The key by value: the offsets are bytes, which may alias it.
+        // they tie. The key is held by value, since the offsets the block
+        // pass writes are bytes, which may alias it.
         const auto goes_left = [&lt, &pivot, key](const S& s, std::uint64_t w) {
           if (w == key) [[unlikely]] {
             if constexpr (equal_left) {
