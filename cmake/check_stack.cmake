@@ -9,9 +9,16 @@ if(NOT reports)
 endif()
 find_program(demangler c++filt)
 
+# Read whole and split by hand: a name's brackets, left unbalanced where the
+# compiler shortens it, and its semicolons would split CMake's lists.
 set(lines "")
 foreach(report IN LISTS reports)
-  file(STRINGS ${report} report_lines)
+  file(READ ${report} text)
+  string(REPLACE "[" "(" text "${text}")
+  string(REPLACE "]" ")" text "${text}")
+  string(REPLACE ";" "," text "${text}")
+  string(REGEX REPLACE "\n$" "" text "${text}")
+  string(REPLACE "\n" ";" report_lines "${text}")
   list(APPEND lines ${report_lines})
 endforeach()
 

@@ -183,11 +183,35 @@ void insertions_match() {
     const auto result = run_guarded(keys, [](T* a, std::ptrdiff_t n) { K::insert_sort(a, n); });
     ASSERT_EQ(result, expected) << K::name << ", " << what;
   };
+  // Two ranges sorted by one call, a gap between them that must stay as it
+  // was: each comes out as the single insertion gives it, whatever the
+  // other's length, and neither is written past its end.
+  const auto expect_pair = [](const std::vector<T>& first, const std::vector<T>& second,
+                              const std::string& what) {
+    const std::vector<T> gap(16, T{7});
+    std::vector<T> keys = first;
+    keys.insert(keys.end(), gap.begin(), gap.end());
+    keys.insert(keys.end(), second.begin(), second.end());
+    auto expected = keys;
+    const auto at = static_cast<std::ptrdiff_t>(first.size());
+    const auto second_at = at + static_cast<std::ptrdiff_t>(gap.size());
+    sad::insert_sort_with<sad::scalar_kernels>(expected.begin(), expected.begin() + at);
+    sad::insert_sort_with<sad::scalar_kernels>(expected.begin() + second_at, expected.end());
+    const auto result = run_guarded(keys, [&](T* a, std::ptrdiff_t n) {
+      K::insert_sort_pair(a, at, a + second_at, n - second_at);
+    });
+    ASSERT_EQ(result, expected) << K::name << ", " << what;
+  };
   for (const pattern p : patterns) {
     for (std::size_t n = 0; n <= static_cast<std::size_t>(insertion_limit); ++n) {
       for (int trial = 0; trial < 4; ++trial) {
         expect_same(sort_inputs::make_input<T>(p, n, g),
                     std::string(name(p)) + " of " + std::to_string(n));
+        if (::testing::Test::HasFatalFailure()) return;
+        const std::size_t m = g() % (insertion_limit + 1);
+        expect_pair(
+            sort_inputs::make_input<T>(p, n, g), sort_inputs::make_input<T>(p, m, g),
+            std::string(name(p)) + " of " + std::to_string(n) + " and of " + std::to_string(m));
         if (::testing::Test::HasFatalFailure()) return;
       }
     }
@@ -285,6 +309,7 @@ void first_sorts_at_once_take_the_best_set() {
     EXPECT_EQ(used.partition_runs[side], best.partition_runs[side]) << side;
   }
   EXPECT_EQ(used.insert_sort, best.insert_sort);
+  EXPECT_EQ(used.insert_sort_pair, best.insert_sort_pair);
 }
 
 TEST(KernelSet, FirstSortsAtOnceTakeTheBestSet) {
@@ -315,10 +340,15 @@ struct counting_table {
     keys += n;
     inner.insert_sort(a, n);
   }
+  static void insert_sort_pair(T* a, std::ptrdiff_t n, T* b, std::ptrdiff_t m) {
+    keys += n + m;
+    inner.insert_sort_pair(a, n, b, m);
+  }
   static constexpr sequence_algorithms::detail::kernel_table<T> table = {
       .partition = {&partition<false>, &partition<true>},
       .partition_runs = {&partition_runs<false>, &partition_runs<true>},
-      .insert_sort = &insert_sort};
+      .insert_sort = &insert_sort,
+      .insert_sort_pair = &insert_sort_pair};
 };
 
 // The public sort through each table it may call: the best set's, and the

@@ -303,6 +303,14 @@ constexpr bool sort_range(It begin, It end, Ops& ops,
         insert_nearly_sorted(rest, end, ops)) {
       return true;
     }
+    // Two leaves of shuffled keys go to a kernel set's insertion at once,
+    // which overlaps their work.
+    if constexpr (!scalar_leaves<Ops>) {
+      if (!state.from_runs && s - begin <= insertion_limit && end - rest <= insertion_limit) {
+        ops.insert_pair(begin, s, rest, end);
+        return true;
+      }
+    }
     if (s - begin < end - rest) {
       state.no_order = !sort_range(begin, s, ops, state);
       begin = rest;

@@ -641,6 +641,27 @@ FAULTS = [
         "caught_by": ["KernelSet.TablesServeThePublicSort"],
     },
     {
+        "name": "vector: a leaf pair's second range inserted from the first's keys",
+        "edits": [(ALGORITHMS, "    insert_at(second, b, i);", "    insert_at(second, a, i);")],
+        "caught_by": ["InsertionMatchesTheScalarInsertion"],
+    },
+    {
+        "name": "vector: the longer first range of a leaf pair left half inserted",
+        "edits": [(ALGORITHMS, "  for (std::ptrdiff_t j = i; j < n; ++j) insert_at(first, a, j);\n", "")],
+        "caught_by": ["InsertionMatchesTheScalarInsertion"],
+    },
+    {
+        "name": "vector: a leaf pair's second run stored over the first range",
+        "edits": [(ALGORITHMS, "  store_run(b, m, second);", "  store_run(a, m, second);")],
+        "caught_by": ["InsertionMatchesTheScalarInsertion"],
+    },
+    {
+        "name": "sort: a leaf paired with a part too long to be a leaf",
+        "edits": [(LOOP, "      if (!state.from_runs && s - begin <= insertion_limit && end - rest <= insertion_limit) {",
+                   "      if (!state.from_runs && s - begin <= insertion_limit) {")],
+        "caught_by": ["Sorting.", "KernelSets/"],
+    },
+    {
         "name": "vector: a set's table with its two partitions for runs exchanged",
         "edits": [(ALGORITHMS, "      .partition_runs = {&partition_kernels::partition_runs_keys<false, T>,\n                         &partition_kernels::partition_runs_keys<true, T>},",
                    "      .partition_runs = {&partition_kernels::partition_runs_keys<true, T>,\n                         &partition_kernels::partition_runs_keys<false, T>},")],

@@ -34,10 +34,16 @@ void scalar_insert_sort(T* a, std::ptrdiff_t n) {
   if (n >= 2) insert_tail<false>(a, a + 1, a + n, lt, 0);
 }
 template <class T>
+void scalar_insert_sort_pair(T* a, std::ptrdiff_t n, T* b, std::ptrdiff_t m) {
+  scalar_insert_sort(a, n);
+  scalar_insert_sort(b, m);
+}
+template <class T>
 inline constexpr kernel_table<T> scalar_table = {
     .partition = {&scalar_partition<false, T>, &scalar_partition<true, T>},
     .partition_runs = {&scalar_partition_runs<false, T>, &scalar_partition_runs<true, T>},
-    .insert_sort = &scalar_insert_sort<T>};
+    .insert_sort = &scalar_insert_sort<T>,
+    .insert_sort_pair = &scalar_insert_sort_pair<T>};
 
 // True if any kernel set of the list takes T.
 template <class T, class... Sets>
@@ -92,6 +98,11 @@ struct best_kernels {
   static void insert_sort(T* a, std::ptrdiff_t n) {
     assert(best_kernel_table<T>.insert_sort != nullptr && "prepare<T>() has run");
     best_kernel_table<T>.insert_sort(a, n);
+  }
+  template <vector_key T>
+  static void insert_sort_pair(T* a, std::ptrdiff_t n, T* b, std::ptrdiff_t m) {
+    assert(best_kernel_table<T>.insert_sort != nullptr && "prepare<T>() has run");
+    best_kernel_table<T>.insert_sort_pair(a, n, b, m);
   }
 };
 

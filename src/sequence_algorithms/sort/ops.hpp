@@ -50,6 +50,13 @@ struct sort_ops : Lt {
       insert_tail<false>(begin, begin + 1, end, static_cast<Lt&>(*this), 0);
     }
   }
+
+  // Sorts [a, a_end) and [b, b_end), each of at most insertion_limit keys,
+  // as insert sorts each, by one call that interleaves the two.
+  template <class T>
+  void insert_pair(T* a, T* a_end, T* b, T* b_end) {
+    K::insert_sort_pair(a, a_end - a, b, b_end - b);
+  }
 };
 
 // The scalar operations, for every other range: any iterator, element,

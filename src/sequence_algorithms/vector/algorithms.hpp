@@ -145,7 +145,8 @@ SEQUENCE_ALGORITHMS_TARGET std::ptrdiff_t partition_keys(T* a, std::ptrdiff_t n,
 // One register's part of insert_key: `previous` is the register below it
 // before the insertion, and becomes this one.
 template <class T, class V>
-SEQUENCE_ALGORITHMS_TARGET bool insert_into(V& run, V& previous, V key) {
+[[gnu::always_inline]] SEQUENCE_ALGORITHMS_TARGET inline bool insert_into(V& run, V& previous,
+                                                                          V key) {
   const V shifted = shift_up<T>(run, previous);
   previous = run;
   run = insert_lanes<T>(run, shifted, key);
@@ -162,9 +163,10 @@ SEQUENCE_ALGORITHMS_TARGET bool insert_into(V& run, V& previous, V key) {
 // every lane finds the place. Registers beyond `used` hold only the largest
 // key and would keep it, so they may be skipped; with two registers or
 // fewer, skipping costs more than it saves.
+// Always inlined, so that the run stays in registers where two are in play.
 template <class T, class V, std::size_t Registers, std::size_t... R>
-SEQUENCE_ALGORITHMS_TARGET void insert_key(V (&run)[Registers], V key, std::size_t used,
-                                           std::index_sequence<R...>) {
+[[gnu::always_inline]] SEQUENCE_ALGORITHMS_TARGET inline void insert_key(
+    V (&run)[Registers], V key, std::size_t used, std::index_sequence<R...>) {
   V previous = key;  // below lane 0: max(key, key) is the key
   // A fold rather than a loop: one copy of the step per register, with
   // constant indices, so that the run stays in registers instead of memory.
@@ -176,24 +178,29 @@ SEQUENCE_ALGORITHMS_TARGET void insert_key(V (&run)[Registers], V key, std::size
   }
 }
 
-// Sorts [a, a + n), n <= insertion_limit, by straight insertion of each key
-// into the sorted run before it, the run held in registers.
 template <class T>
-SEQUENCE_ALGORITHMS_TARGET void insert_sort_keys(T* a, std::ptrdiff_t n) {
+using run_register = decltype(run_splat<T>(T{}));
+template <class T>
+inline constexpr std::size_t run_registers = insertion_limit / run_lanes<T>;
+
+// Inserts a[i] into `run`, which holds the sorted a[0, i).
+template <class T, class V, std::size_t Registers>
+[[gnu::always_inline]] SEQUENCE_ALGORITHMS_TARGET inline void insert_at(V (&run)[Registers],
+                                                                        const T* a,
+                                                                        std::ptrdiff_t i) {
+  insert_key<T>(run, run_splat<T>(a[i]), static_cast<std::size_t>(i / run_lanes<T>) + 1,
+                std::make_index_sequence<Registers>());
+}
+
+// Stores the sorted run of n keys to [a, a + n).
+template <class T, class V, std::size_t Registers>
+[[gnu::always_inline]] SEQUENCE_ALGORITHMS_TARGET inline void store_run(T* a, std::ptrdiff_t n,
+                                                                        const V (&run)[Registers]) {
   constexpr std::ptrdiff_t lanes = run_lanes<T>;
-  constexpr std::size_t registers = insertion_limit / lanes;
   static_assert(insertion_limit % lanes == 0, "whole registers hold the longest run");
-  assert(n <= insertion_limit);
-  using V = decltype(run_splat<T>(T{}));
-  V run[registers];
-  for (V& r : run) r = run_splat<T>(std::numeric_limits<T>::max());
-  for (std::ptrdiff_t i = 0; i < n; ++i) {
-    insert_key<T>(run, run_splat<T>(a[i]), static_cast<std::size_t>(i / lanes) + 1,
-                  std::make_index_sequence<registers>());
-  }
   if constexpr (masked_stores) {
     // Each register stores the lanes that are in the range.
-    for (std::size_t r = 0; r < registers; ++r) {
+    for (std::size_t r = 0; r < Registers; ++r) {
       const std::ptrdiff_t from = static_cast<std::ptrdiff_t>(r) * lanes;
       if (from < n) run_store_first(a + from, run[r], std::min(n - from, lanes));
     }
@@ -201,9 +208,44 @@ SEQUENCE_ALGORITHMS_TARGET void insert_sort_keys(T* a, std::ptrdiff_t n) {
     // The registers go out whole to a local copy, so that no store runs past
     // the range.
     T sorted[static_cast<std::size_t>(insertion_limit)];
-    for (std::size_t r = 0; r < registers; ++r) run_store(sorted + r * lanes, run[r]);
+    for (std::size_t r = 0; r < Registers; ++r) run_store(sorted + r * lanes, run[r]);
     std::copy(sorted, sorted + n, a);
   }
+}
+
+// Sorts [a, a + n), n <= insertion_limit, by straight insertion of each key
+// into the sorted run before it, the run held in registers.
+template <class T>
+SEQUENCE_ALGORITHMS_TARGET void insert_sort_keys(T* a, std::ptrdiff_t n) {
+  assert(n <= insertion_limit);
+  run_register<T> run[run_registers<T>];
+  for (auto& r : run) r = run_splat<T>(std::numeric_limits<T>::max());
+  for (std::ptrdiff_t i = 0; i < n; ++i) insert_at(run, a, i);
+  store_run(a, n, run);
+}
+
+// Sorts [a, a + n) and [b, b + m), each of at most insertion_limit keys, as
+// insert_sort_keys sorts each, the two insertions taken in turns. Each
+// insertion is one chain of dependent steps through its run, and the core
+// waits on it; two chains that share nothing overlap.
+template <class T>
+SEQUENCE_ALGORITHMS_TARGET void insert_sort_key_pair(T* a, std::ptrdiff_t n, T* b,
+                                                     std::ptrdiff_t m) {
+  assert(n <= insertion_limit && m <= insertion_limit);
+  run_register<T> first[run_registers<T>];
+  run_register<T> second[run_registers<T>];
+  for (auto& r : first) r = run_splat<T>(std::numeric_limits<T>::max());
+  for (auto& r : second) r = run_splat<T>(std::numeric_limits<T>::max());
+  const std::ptrdiff_t both = std::min(n, m);
+  std::ptrdiff_t i = 0;
+  for (; i < both; ++i) {
+    insert_at(first, a, i);
+    insert_at(second, b, i);
+  }
+  for (std::ptrdiff_t j = i; j < n; ++j) insert_at(first, a, j);
+  for (std::ptrdiff_t j = i; j < m; ++j) insert_at(second, b, j);
+  store_run(a, n, first);
+  store_run(b, m, second);
 }
 
 // How many keys at the front of [first, last) go left; at most `lanes`
@@ -322,10 +364,16 @@ struct kernel_set {
     kernels::insert_sort_keys(a, n);
   }
   template <vector_key T>
+  static void insert_sort_pair(T* a, std::ptrdiff_t n, T* b, std::ptrdiff_t m) {
+    assert(n >= 0 && n <= insertion_limit && m >= 0 && m <= insertion_limit && supported());
+    kernels::insert_sort_key_pair(a, n, b, m);
+  }
+  template <vector_key T>
   static constexpr kernel_table<T> table = {
       .partition = {&partition_kernels::partition_keys<false, T>,
                     &partition_kernels::partition_keys<true, T>},
       .partition_runs = {&partition_kernels::partition_runs_keys<false, T>,
                          &partition_kernels::partition_runs_keys<true, T>},
-      .insert_sort = &kernels::insert_sort_keys<T>};
+      .insert_sort = &kernels::insert_sort_keys<T>,
+      .insert_sort_pair = &kernels::insert_sort_key_pair<T>};
 };

@@ -28,7 +28,12 @@
 //   K::insert_sort(a, n)       sorts [a, a + n), 0 <= n <= insertion_limit, by
 //                              straight insertion; on integer keys the result
 //                              is the scalar insertion sort's.
-//   K::table<T>                the three as a kernel_table<T> (the compiled
+//   K::insert_sort_pair(a, n, b, m)
+//                              sorts [a, a + n) and [b, b + m), two ranges
+//                              that do not overlap, each as insert_sort would,
+//                              their insertions interleaved so that they
+//                              overlap in the core.
+//   K::table<T>                the four as a kernel_table<T> (the compiled
 //                              sets; best_kernels is built from them).
 //
 // The calls require K::supported(). Key types are integers other than bool,
@@ -73,6 +78,7 @@ struct kernel_table {
   std::ptrdiff_t (*partition[2])(T*, std::ptrdiff_t, T);
   partitioned<std::ptrdiff_t> (*partition_runs[2])(T*, std::ptrdiff_t, T);
   void (*insert_sort)(T*, std::ptrdiff_t);
+  void (*insert_sort_pair)(T*, std::ptrdiff_t, T*, std::ptrdiff_t);
 };
 
 // A kernel set, as the comment at the top of this file describes it.
