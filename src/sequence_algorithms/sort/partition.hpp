@@ -151,8 +151,15 @@ constexpr partitioned<std::iter_difference_t<It>> partition_two_cursor(It first,
 // element moves while a comparison runs, so a comparison that throws leaves
 // the range a permutation of itself. The moves must not throw. Only
 // misplaced pairs are exchanged, as by the two-cursor partition, so the
-// order within each side survives where nothing had to move. Returns how
-// many went left, and how many elements moved.
+// order within each side survives where nothing had to move; but for the
+// last two blocks, which are cut at their middle, not where the split
+// falls: each element left misplaced about that cut is exchanged for a
+// placed one at the split. Where the split lies off the middle, that moves
+// placed elements out of their runs, and adds them to the moves counted:
+// sorted keys with a fifth of them displaced at random have about 9% of
+// their elements misplaced in each range, but a third of the partitions
+// of 512 to 1023 of them counted more than 12% moved. Returns how many
+// went left, and how many elements moved.
 //
 // A `whole_block` pass, where given, does the first pass over whole blocks
 // in its stead: called as whole_block(p, right, offsets) for the block at p
