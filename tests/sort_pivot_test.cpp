@@ -86,21 +86,25 @@ TEST(PivotChoice, MedianOfMediansLeavesItsShareOnEachSide) {
 // on shuffled keys its rank lies nearer the middle, on average, than one
 // median of three can put it, which is what makes it worth its comparisons.
 TEST(PivotChoice, NintherIsNearTheMedian) {
-  const int limit = static_cast<int>(sad::ninther_limit);
-  for (int n : {limit + 1, 8 * limit, static_cast<int>(sad::sampled_pivot_limit) - 1}) {
-    double off_middle = 0;  // |rank - n / 2| / n, summed
-    const int seeds = 200;
-    for (int seed = 0; seed < seeds; ++seed) {
-      std::mt19937 g(static_cast<unsigned>(seed));
-      std::vector<int> v(static_cast<std::size_t>(n));
-      std::iota(v.begin(), v.end(), 0);
-      std::shuffle(v.begin(), v.end(), g);
-      std::less<> lt;
-      sad::choose_pivot(v.begin(), v.end(), lt);
-      off_middle += std::abs(v.front() - n / 2) / static_cast<double>(n);
+  // From each limit the ninther is taken: the scalar leaves' and the
+  // kernel sets', whose first partitioned range is just past the leaves.
+  for (const auto from : {sad::ninther_limit, sad::kernel_ninther_limit}) {
+    const int limit = static_cast<int>(from);
+    for (int n : {limit + 1, 8 * limit, static_cast<int>(sad::sampled_pivot_limit) - 1}) {
+      double off_middle = 0;  // |rank - n / 2| / n, summed
+      const int seeds = 200;
+      for (int seed = 0; seed < seeds; ++seed) {
+        std::mt19937 g(static_cast<unsigned>(seed));
+        std::vector<int> v(static_cast<std::size_t>(n));
+        std::iota(v.begin(), v.end(), 0);
+        std::shuffle(v.begin(), v.end(), g);
+        std::less<> lt;
+        sad::choose_pivot(v.begin(), v.end(), lt, from);
+        off_middle += std::abs(v.front() - n / 2) / static_cast<double>(n);
+      }
+      // About 0.13 for the ninther, 0.19 for a single median of three.
+      EXPECT_LT(off_middle / seeds, 0.17) << n << ", the ninther from " << limit;
     }
-    // About 0.13 for the ninther, 0.19 for a single median of three.
-    EXPECT_LT(off_middle / seeds, 0.17) << n;
   }
 }
 

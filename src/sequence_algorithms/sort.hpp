@@ -204,7 +204,7 @@ template <class It, class Ops>
     }
   } else if (shape == data_shape::shuffled ||
              !choose_pivot_of_runs(begin, run, end, ops, two_runs)) {
-    choose_pivot(begin, end, ops);
+    choose_pivot(begin, end, ops, scalar_leaves<Ops> ? ninther_limit : kernel_ninther_limit);
   }
   // The pivot equals the former pivot before the range: all its equals are
   // done once gathered, and only the greater ones remain. This keeps many

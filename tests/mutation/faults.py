@@ -613,6 +613,11 @@ FAULTS = [
         "caught_by": ["PivotChoice.NintherIsNearTheMedian"],
     },
     {
+        "name": "sort: the ninther taken from ninther_limit whatever the caller asks",
+        "edits": [(PIVOT, "  if (n > ninther_from) {", "  if (n > std::max(ninther_from, ninther_limit)) {")],
+        "caught_by": ["PivotChoice.NintherIsNearTheMedian"],
+    },
+    {
         "name": "listing: a sentinel refused",
         "edits": [(LISTING, "  template <listable_iterator It, std::sentinel_for<It> S>\n  void operator()(std::ostream& out, It begin, S end, int per_line) const {",
                    "  template <listable_iterator It, std::same_as<It> S>\n  void operator()(std::ostream& out, It begin, S end, int per_line) const {")],

@@ -5,6 +5,7 @@
 #define SEQUENCE_ALGORITHMS_SORT_PIVOT_HPP
 
 #include <algorithm>
+#include <cstddef>
 #include <iterator>
 #include <ranges>
 
@@ -38,15 +39,15 @@ constexpr void sort3(It a, It b, It c, Lt& lt) {
 }
 
 // Moves a pseudo-median of [begin, end), end - begin > insertion_limit, to
-// *begin. Above ninther_limit it is the median of the medians of three
-// interleaved triples taken at tenths of the range: tenths, not eighths,
-// so that a pattern whose period is a power of two (a sawtooth, say) does
-// not put every sample at the same phase of it.
+// *begin. Above `ninther_from` (at least insertion_limit) it is the median
+// of the medians of three interleaved triples taken at tenths of the range:
+// tenths, not eighths, so that a pattern whose period is a power of two (a
+// sawtooth, say) does not put every sample at the same phase of it.
 template <class It, class Lt>
-constexpr void choose_pivot(It begin, It end, Lt& lt) {
+constexpr void choose_pivot(It begin, It end, Lt& lt, std::ptrdiff_t ninther_from = ninther_limit) {
   const auto n = end - begin;
   const It mid = begin + n / 2;
-  if (n > ninther_limit) {
+  if (n > ninther_from) {
     const auto tenth = n / 10;
     const auto at = [&](int k) { return begin + tenth * k; };
     sort3(at(1), at(4), at(7), lt);

@@ -30,6 +30,13 @@ struct partitioned {
 // Above this size the pivot is a median of three medians of three, which
 // resists organ-pipe and other patterned inputs better than one median.
 inline constexpr std::ptrdiff_t ninther_limit = 128;
+// ... and where a kernel set finishes the leaves, above insertion_limit: a
+// leaf costs it the same in any order, so a split nearer the middle only
+// saves, in partitions and in leaves that pair up. Shuffled keys of every
+// type sorted 2 to 8% faster than with one median of three up to 128, by
+// AVX2 and by AVX-512, with both toolchains; under a scalar comparison the
+// ninther's comparisons made data in runs up to 8% slower.
+inline constexpr std::ptrdiff_t kernel_ninther_limit = insertion_limit;
 
 // From this size on, the pivot of a range that looks shuffled is the median
 // of a sample of about sqrt(n) of its elements: the nearer the pivot to the
