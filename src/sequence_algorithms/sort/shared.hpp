@@ -33,8 +33,8 @@ inline constexpr std::ptrdiff_t ninther_limit = 128;
 // ... and where a kernel set finishes the leaves, above insertion_limit: a
 // leaf costs it the same in any order, so a split nearer the middle only
 // saves, in partitions and in leaves that pair up. Shuffled keys of every
-// type sorted 2 to 8% faster than with one median of three up to 128, by
-// AVX2 and by AVX-512, with both toolchains; under a scalar comparison the
+// type sorted up to 14% faster than with one median of three up to 128
+// (by AVX2 2 to 6%, with both toolchains); under a scalar comparison the
 // ninther's comparisons made data in runs up to 8% slower.
 inline constexpr std::ptrdiff_t kernel_ninther_limit = insertion_limit;
 
