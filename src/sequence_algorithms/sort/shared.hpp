@@ -34,7 +34,7 @@ inline constexpr std::ptrdiff_t ninther_limit = 128;
 // leaf costs it the same in any order, so a split nearer the middle only
 // saves, in partitions and in leaves that pair up. Shuffled keys of every
 // type sorted up to 14% faster than with one median of three up to 128
-// (by AVX2 2 to 6%, with both toolchains); under a scalar comparison the
+// (by AVX2 1 to 6%, with both toolchains); under a scalar comparison the
 // ninther's comparisons made data in runs up to 8% slower.
 inline constexpr std::ptrdiff_t kernel_ninther_limit = insertion_limit;
 
