@@ -426,6 +426,28 @@ TEST_P(Sorting, ShuffledCostsFewComparisons) {
   }
 }
 
+// A short shuffled range is seen to be shuffled after a few comparisons,
+// as a long one is: the attempt to insert local disorder gives up within a
+// few elements, where it used to insert some 32 of them first, which took
+// a sort of 48 elements 2.4 n log2 n comparisons on average instead of 1.5.
+TEST_P(Sorting, ShortShuffledRangesShowThemselvesEarly) {
+  constexpr int seeds = 16;
+  for (int n : {48, 64, 100, 200}) {
+    double total = 0;
+    for (unsigned seed = 0; seed < seeds; ++seed) {
+      std::mt19937 g(seed);
+      std::vector<only_less> v(static_cast<std::size_t>(n));
+      for (int i = 0; i < n; ++i) v[static_cast<std::size_t>(i)] = {i, 0};
+      std::shuffle(v.begin(), v.end(), g);
+      only_less::comparisons = 0;
+      isort(v.begin(), v.end());
+      total += static_cast<double>(only_less::comparisons) / (n * std::log2(n));
+      EXPECT_TRUE(std::is_sorted(v.begin(), v.end())) << n;
+    }
+    EXPECT_LT(total / seeds, 1.65) << n;
+  }
+}
+
 // Keys whose counts halve, the largest key first: n / 2 copies of it, n / 4
 // of the next, and so on. Each pivot's copies go right of it and leave a
 // right part a little shorter than the left, whose pivot is again a copy:

@@ -351,6 +351,16 @@ FAULTS = [
         "caught_by": ["Sorting.RotatedRanges"],
     },
     {
+        "name": "sort: a short shuffled range inserted as local disorder until the budget runs out",
+        "edits": [(INSERTION, "        ahead = rest / 2;", "        ahead = 0;")],
+        "caught_by": ["Sorting.ShortShuffledRangesShowThemselvesEarly"],
+    },
+    {
+        "name": "sort: a run passing a few large strays near the end taken for shuffled data",
+        "edits": [(INSERTION, "      } else if (4 * streak_moves > streak * (i - begin)) {", "      } else {")],
+        "caught_by": ["Sorting.SortedRangesWithFarStrays"],
+    },
+    {
         "name": "sort: local disorder inserted only where every element stands within 32 places",
         "edits": [(SHARED, "near_reach = 256;", "near_reach = 32;")],
         "caught_by": ["Sorting.AFewStraysCostLinearTime"],

@@ -158,8 +158,9 @@ inline constexpr int tail_probes = 8;
 // of the comparisons).
 inline constexpr std::ptrdiff_t near_reach = 256;
 inline constexpr std::ptrdiff_t near_moves = 8;
-// After this many elements in a row that each went back, the attempt checks
-// that the element they passed belongs within near_reach.
+// After this many elements in a row that each went back (within
+// near_reach of the end, each time as many more), the attempt checks that
+// the element they passed belongs within reach (see insert_near).
 inline constexpr std::ptrdiff_t near_streak = 4;
 
 }  // namespace sequence_algorithms::detail
