@@ -426,10 +426,10 @@ TEST_P(Sorting, ShuffledCostsFewComparisons) {
   }
 }
 
-// A short shuffled range is seen to be shuffled after a few comparisons,
-// as a long one is: the attempt to insert local disorder gives up within a
-// few elements, where it used to insert some 32 of them first, which took
-// a sort of 48 elements 2.4 n log2 n comparisons on average instead of 1.5.
+// A short shuffled range is seen to be shuffled from its start, and not
+// first inserted as local disorder until the budget runs out, some 32
+// elements in, which took a sort of 48 elements 2.4 n log2 n comparisons on
+// average instead of 1.5.
 TEST_P(Sorting, ShortShuffledRangesShowThemselvesEarly) {
   constexpr int seeds = 16;
   for (int n : {48, 64, 100, 200}) {

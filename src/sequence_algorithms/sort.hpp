@@ -332,16 +332,21 @@ constexpr bool sort_range(It begin, It end, Ops& ops,
 }
 
 // Sorts [begin, end), end - begin >= 2, by the comparison and kernels of ops.
+// The range may run in order, unless its start looks shuffled where it is
+// shorter than twice near_reach: the presorted finish then cannot look
+// near_reach places ahead over most of it, and would insert a shuffled
+// range until its budget ran out (see starts_shuffled).
 template <class It, class Ops>
 constexpr void sort_all(It begin, It end, Ops& ops) {
   if (end - begin <= insertion_limit) {
     ops.insert(begin, end);
     return;
   }
+  const bool may_run = end - begin >= 2 * near_reach || !starts_shuffled(begin, end, ops);
   sort_range(begin, end, ops,
              range_state<std::iter_difference_t<It>>{.leftmost = true,
                                                      .slow_progress = false,
-                                                     .from_runs = true,
+                                                     .from_runs = may_run,
                                                      .runs_kept = false,
                                                      .no_order = false});
 }

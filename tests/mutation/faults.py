@@ -351,14 +351,16 @@ FAULTS = [
         "caught_by": ["Sorting.RotatedRanges"],
     },
     {
-        "name": "sort: a short shuffled range inserted as local disorder until the budget runs out",
-        "edits": [(INSERTION, "        ahead = rest / 2;", "        ahead = 0;")],
+        "name": "sort: a short call's range taken to run in order whatever its start",
+        "edits": [(LOOP, "  const bool may_run = end - begin >= 2 * near_reach || !starts_shuffled(begin, end, ops);",
+                   "  const bool may_run = true;")],
         "caught_by": ["Sorting.ShortShuffledRangesShowThemselvesEarly"],
     },
     {
-        "name": "sort: a run passing a few large strays near the end taken for shuffled data",
-        "edits": [(INSERTION, "      } else if (4 * streak_moves > streak * (i - begin)) {", "      } else {")],
-        "caught_by": ["Sorting.SortedRangesWithFarStrays"],
+        "name": "sort: a short reversed range taken for shuffled",
+        "edits": [(RUNS, "  return down >= start_descents && start_steps - down >= start_descents;",
+                   "  return down >= start_descents;")],
+        "caught_by": ["InsertSort.ComparisonCounts"],
     },
     {
         "name": "sort: local disorder inserted only where every element stands within 32 places",

@@ -88,53 +88,31 @@ constexpr bool insert_tail(It begin, It first, It end, Lt& lt, std::iter_differe
 
 // Sorts [begin, end) by straight insertion, given [begin, first) sorted,
 // while the elements stand near their places. It stops at the first
-// element that belongs more than near_reach places back; after every few
-// elements in a row that each go back, where the one they passed belongs
-// more than near_reach places on (nearer the end, more than halfway there,
-// where they moved as far as shuffled elements do), or where more than
-// near_reach of them went back in a row; or once the elements moved
-// exceed near_moves for each element passed. Returns where it stopped:
-// [begin, stop) is sorted, and [stop, end) as it was. So data whose
-// disorder is local is sorted at a cost linear in it, and other data soon
-// shows itself.
+// element that belongs more than near_reach places back; after elements
+// in a row that each go back, where the one they passed belongs more than
+// near_reach places on, or where more than near_reach of them went back
+// in a row (near the end, where it cannot look that far on); or once the
+// elements moved exceed near_moves for each element passed. Returns where it stopped: [begin,
+// stop) is sorted, and [stop, end) as it was. So data whose disorder is
+// local is sorted at a cost linear in it, and other data soon shows itself.
 template <class It, class Lt>
 constexpr It insert_near(It begin, It first, It end, Lt& lt) {
   using D = std::iter_difference_t<It>;
   D shifted = 0;
-  D streak = 0;        // elements in a row that went back
-  D streak_moves = 0;  // the places they moved
+  D streak = 0;  // elements in a row that went back
   for (It i = first; i != end; ++i) {
     if (!lt(*i, *(i - 1))) {
       streak = 0;
-      streak_moves = 0;
       continue;
     }
-    // Every few in a row: the greatest so far, which each of them passed,
-    // may belong far ahead. The first few look near_reach places on.
-    // Within near_reach of the end the look goes halfway there, and at
-    // every few, while the streak's elements moved back more than a
-    // quarter of their way to the range's start, as shuffled ones do (half
-    // of it, on average): a run that passes a few large strays moves a
-    // few places an element, and is finished here, but a short shuffled
-    // range shows itself as soon as a long one does. Without that look, a
-    // shuffled range of up to a few hundred elements was inserted until
-    // the budget ran out, some 32 elements in: a sort of 48 shuffled keys
-    // took more than twice as long.
-    if (++streak % near_streak == 0) {
-      const D rest = end - i;
-      D ahead = 0;
-      if (rest > near_reach) {
-        if (streak == near_streak) ahead = near_reach;
-      } else if (4 * streak_moves > streak * (i - begin)) {
-        ahead = rest / 2;
-      }
-      if (ahead > 0 && lt(i[ahead], *(i - 1))) return i;
+    // A few in a row: the greatest so far, which each of them passed, may
+    // belong far ahead.
+    if (++streak == near_streak && end - i > near_reach && lt(*(i + near_reach), *(i - 1))) {
+      return i;
     }
     if (streak > near_reach) return i;
     if (i - begin > near_reach && lt(*i, *(i - (near_reach + 1)))) return i;
-    const D moved = i - insert_one(begin, i, lt);
-    shifted += moved;
-    streak_moves += moved;
+    shifted += i - insert_one(begin, i, lt);
     if (shifted > near_moves * (i - begin)) return i + 1;
   }
   return end;

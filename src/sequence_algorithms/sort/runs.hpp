@@ -5,6 +5,7 @@
 #define SEQUENCE_ALGORITHMS_SORT_RUNS_HPP
 
 #include <algorithm>
+#include <cassert>
 #include <iterator>
 #include <ranges>
 #include <utility>
@@ -69,7 +70,7 @@ constexpr bool tail_fits(It begin, It i, It end, Lt& lt, std::iter_difference_t<
 // range: inlined into the presorted finish, it made GCC's insertion of a
 // pushed element 15% slower there.
 template <class It>
-[[gnu::noinline]] constexpr void exchange_blocks(It begin, It mid, It end) {
+[[gnu::noinline, gnu::aligned(64)]] constexpr void exchange_blocks(It begin, It mid, It end) {
   while (begin != mid && mid != end) {
     const auto before = mid - begin;
     const auto after = end - mid;
@@ -241,7 +242,7 @@ constexpr bool presorted(It begin, It end, Lt& lt) {
     if constexpr (branch_free_value<It>) {
       // All four comparisons, with no branch between them: on shuffled
       // data each branch of the short-circuit form is a coin toss, and
-      // their misses cost the sort of a few hundred keys a tenth.
+      // their misses cost the sort of a few hundred keys a twentieth.
       const bool up = !lt(p[1], p[0]);
       const bool down = !lt(p[0], p[1]);
       const bool rises = !lt(p[2], p[1]);
@@ -259,6 +260,23 @@ constexpr bool presorted(It begin, It end, Lt& lt) {
   }
   constexpr int steps = sample_triples - 1;
   return monotone >= sample_monotone || ascending >= steps - 1 || descending >= steps - 1;
+}
+
+// True when the first start_steps steps of [begin, end), end - begin >
+// start_steps, go down at least start_descents times and up as often: as
+// a shuffled range's nearly always do (half of them each way, on
+// average), and a sorted or reversed one's with a few strays or each key
+// a few places off rarely do. For a call's
+// range of up to a few hundred elements: the presorted finish would
+// insert such a range as local disorder until its budget ran out, some 32
+// elements in, which cost a sort of 48 shuffled keys twice its partitions
+// and leaves.
+template <class It, class Lt>
+constexpr bool starts_shuffled(It begin, [[maybe_unused]] It end, Lt& lt) {
+  assert(end - begin > start_steps);
+  int down = 0;
+  for (int k = 1; k <= start_steps; ++k) down += lt(begin[k], begin[k - 1]) ? 1 : 0;
+  return down >= start_descents && start_steps - down >= start_descents;
 }
 
 // How [first, last) is partitioned: by the two-cursor partition where the

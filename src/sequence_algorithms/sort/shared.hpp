@@ -146,6 +146,17 @@ inline constexpr std::ptrdiff_t partial_insertion_budget = 8;
 // inserted into the run before it (see tail_fits).
 inline constexpr int tail_probes = 8;
 
+// The steps at the start of a call's range shorter than 2 * near_reach, and
+// how many of them going each way show it shuffled (see starts_shuffled):
+// a shuffled range has fewer than 6 descents, or fewer than 6 ascents, in
+// 16 steps about one time in thirty; keys 4i plus a random 0 to 11, each
+// a few places off, have 6 descents or more about one time in fifty, and
+// are then partitioned, not inserted.
+inline constexpr int start_steps = 16;
+inline constexpr int start_descents = 6;
+static_assert(start_steps < insertion_limit,
+              "a call's range longer than the leaves holds the steps");
+
 // Data that runs in order is first sorted by insertion while no element
 // belongs more than near_reach places back and the moves stay within
 // near_moves an element on average: where the disorder is that local,
@@ -158,9 +169,8 @@ inline constexpr int tail_probes = 8;
 // of the comparisons).
 inline constexpr std::ptrdiff_t near_reach = 256;
 inline constexpr std::ptrdiff_t near_moves = 8;
-// After this many elements in a row that each went back (within
-// near_reach of the end, each time as many more), the attempt checks that
-// the element they passed belongs within reach (see insert_near).
+// After this many elements in a row that each went back, the attempt checks
+// that the element they passed belongs within near_reach.
 inline constexpr std::ptrdiff_t near_streak = 4;
 
 }  // namespace sequence_algorithms::detail
