@@ -68,7 +68,9 @@ constexpr bool tail_fits(It begin, It i, It end, Lt& lt, std::iter_difference_t<
 // its cycles, a stride of the shorter block apart, which reads a range
 // larger than the cache out of order. Out of line, since it runs once a
 // range: inlined into the presorted finish, it made GCC's insertion of a
-// pushed element 15% slower there.
+// pushed element 15% slower there. Aligned to a cache line, as run_end
+// is: where its loop moved with unrelated code, Clang's exchange of a
+// million int64 keys rotated by half took a fifth longer.
 template <class It>
 [[gnu::noinline, gnu::aligned(64)]] constexpr void exchange_blocks(It begin, It mid, It end) {
   while (begin != mid && mid != end) {
