@@ -137,7 +137,7 @@ constexpr unfinished<It> finish_presorted(It begin, It end, Lt& lt) {
   // they cost more, the run at begin is known to be one element at least.
   if (end - i <= few) {
     if (!tail_fits(begin, i, end, lt, n)) return {i, end - i, false, end};
-    return {insert_tail<true>(begin, i, end, lt, n) ? end : begin + 1, 0, false, end};
+    return {insert_within(begin, i, end, lt, n) ? end : begin + 1, 0, false, end};
   }
   // A few elements before an ascending run that reaches the end: the same
   // insertion, on the range read backwards under the flipped comparison.
@@ -148,7 +148,7 @@ constexpr unfinished<It> finish_presorted(It begin, It end, Lt& lt) {
   const auto head = run_back.base() - begin;
   if (head > few) return {i, 0, false, run_back.base()};
   if (!tail_fits(last, run_back, first, down, n)) return {i, head, true, run_back.base()};
-  return {insert_tail<true>(last, run_back, first, down, n) ? end : begin + 1, 0, false, end};
+  return {insert_within(last, run_back, first, down, n) ? end : begin + 1, 0, false, end};
 }
 
 // Where [begin, run) and [last, end) are non-decreasing runs, run <= last,
