@@ -90,8 +90,8 @@ constexpr bool insert_tail(It begin, It first, It end, Lt& lt, std::iter_differe
 // heads. Out of line and aligned to a cache line, as run_end is: its move
 // loop runs up to a million times for an element pushed to the front of
 // a million, and where it fell with unrelated code around it, GCC's sort
-// of such int32 keys under a lambda took 15% longer at one place than at
-// another.
+// of such int32 keys under a lambda took up to a fifth longer at one
+// place than at another.
 template <class It, class Lt>
 [[gnu::noinline, gnu::aligned(64)]] constexpr bool insert_within(
     It begin, It first, It end, Lt& lt, std::iter_difference_t<It> budget) {
