@@ -268,11 +268,10 @@ constexpr bool presorted(It begin, It end, Lt& lt) {
 // start_steps, go down at least start_descents times and up as often: as
 // a shuffled range's nearly always do (half of them each way, on
 // average), and a sorted or reversed one's with a few strays or each key
-// a few places off rarely do. For a call's
-// range of up to a few hundred elements: the presorted finish would
-// insert such a range as local disorder until its budget ran out, some 32
-// elements in, which cost a sort of 48 shuffled keys twice its partitions
-// and leaves.
+// a few places off rarely do. For a call's range of up to a few hundred
+// elements: the presorted finish would insert such a range as local
+// disorder until its budget ran out, some 32 elements in, which cost a
+// sort of 48 shuffled keys twice its partitions and leaves.
 template <class It, class Lt>
 constexpr bool starts_shuffled(It begin, [[maybe_unused]] It end, Lt& lt) {
   assert(end - begin > start_steps);
