@@ -153,8 +153,8 @@ FAULTS = [
     },
     {
         "name": "sort: a short head before a run inserted under the unflipped comparison",
-        "edits": [(RUNS, "  return {insert_tail<true>(last, run_back, first, down, n) ? end : begin + 1, 0, false, end};",
-                   "  return {insert_tail<true>(last, run_back, first, lt, n) ? end : begin + 1, 0, false, end};")],
+        "edits": [(RUNS, "  return {insert_within(last, run_back, first, down, n) ? end : begin + 1, 0, false, end};",
+                   "  return {insert_within(last, run_back, first, lt, n) ? end : begin + 1, 0, false, end};")],
         "caught_by": ["Sorting.PatternsAroundTheCutoff", "ElementTypes/"],
     },
     {
