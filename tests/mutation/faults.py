@@ -155,7 +155,7 @@ FAULTS = [
         "name": "sort: a short head before a run inserted under the unflipped comparison",
         "edits": [(RUNS, "  return {insert_within(last, run_back, first, down, n) ? end : begin + 1, 0, false, end};",
                    "  return {insert_within(last, run_back, first, lt, n) ? end : begin + 1, 0, false, end};")],
-        "caught_by": ["Sorting.PatternsAroundTheCutoff", "ElementTypes/"],
+        "caught_by": ["Sorting.RotatedRanges", "DifferenceTypes.EveryFormSorts"],
     },
     {
         "name": "sort: a pivot's projected key compared on the wrong side",
