@@ -405,6 +405,19 @@ TEST_P(Sorting, SortedRangesWithFarStrays) {
   }
 }
 
+// Sorts n distinct keys shuffled by `seed`, checks that they come out
+// sorted, and returns the comparisons it took per n log2 n.
+double shuffled_comparisons(int n, unsigned seed) {
+  std::mt19937 g(seed);
+  std::vector<only_less> v(static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) v[static_cast<std::size_t>(i)] = {i, 0};
+  std::shuffle(v.begin(), v.end(), g);
+  only_less::comparisons = 0;
+  isort(v.begin(), v.end());
+  EXPECT_TRUE(std::is_sorted(v.begin(), v.end())) << n << ", seed " << seed;
+  return static_cast<double>(only_less::comparisons) / (n * std::log2(n));
+}
+
 // Shuffled distinct keys take about n log2 n comparisons, the least any
 // comparison sort needs, and a little more: the pivot of a large range is
 // the median of a sample, near the true median, from sampled_pivot_limit on.
@@ -413,15 +426,7 @@ TEST_P(Sorting, ShuffledCostsFewComparisons) {
   const int limit = static_cast<int>(sad::sampled_pivot_limit);
   for (int n : {limit, limit + 1, 64 * limit}) {
     for (unsigned seed = 0; seed < 3; ++seed) {
-      std::mt19937 g(seed);
-      std::vector<only_less> v(static_cast<std::size_t>(n));
-      for (int i = 0; i < n; ++i) v[static_cast<std::size_t>(i)] = {i, 0};
-      std::shuffle(v.begin(), v.end(), g);
-      only_less::comparisons = 0;
-      isort(v.begin(), v.end());
-      const double per_n_log_n = static_cast<double>(only_less::comparisons) / (n * std::log2(n));
-      EXPECT_LT(per_n_log_n, 1.45) << n << ", seed " << seed;
-      EXPECT_TRUE(std::is_sorted(v.begin(), v.end())) << n;
+      EXPECT_LT(shuffled_comparisons(n, seed), 1.45) << n << ", seed " << seed;
     }
   }
 }
@@ -435,14 +440,7 @@ TEST_P(Sorting, ShortShuffledRangesShowThemselvesEarly) {
   for (int n : {48, 64, 100, 200}) {
     double total = 0;
     for (unsigned seed = 0; seed < seeds; ++seed) {
-      std::mt19937 g(seed);
-      std::vector<only_less> v(static_cast<std::size_t>(n));
-      for (int i = 0; i < n; ++i) v[static_cast<std::size_t>(i)] = {i, 0};
-      std::shuffle(v.begin(), v.end(), g);
-      only_less::comparisons = 0;
-      isort(v.begin(), v.end());
-      total += static_cast<double>(only_less::comparisons) / (n * std::log2(n));
-      EXPECT_TRUE(std::is_sorted(v.begin(), v.end())) << n;
+      total += shuffled_comparisons(n, seed);
     }
     EXPECT_LT(total / seeds, 1.65) << n;
   }

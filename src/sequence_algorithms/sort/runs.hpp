@@ -241,18 +241,16 @@ constexpr bool presorted(It begin, It end, Lt& lt) {
   int descending = 0;
   for (int k = 0; k < sample_triples; ++k) {
     const It p = begin + stride * k;
+    const bool up = !lt(p[1], p[0]);
+    const bool down = !lt(p[0], p[1]);
     if constexpr (branch_free_value<It>) {
       // All four comparisons, with no branch between them: on shuffled
       // data each branch of the short-circuit form is a coin toss, and
       // their misses cost the sort of a few hundred keys a twentieth.
-      const bool up = !lt(p[1], p[0]);
-      const bool down = !lt(p[0], p[1]);
       const bool rises = !lt(p[2], p[1]);
       const bool falls = !lt(p[1], p[2]);
       monotone += (up && rises) || (down && falls) ? 1 : 0;
     } else {
-      const bool up = !lt(p[1], p[0]);
-      const bool down = !lt(p[0], p[1]);
       monotone += ((up && !lt(p[2], p[1])) || (down && !lt(p[1], p[2]))) ? 1 : 0;
     }
     if (k > 0) {
