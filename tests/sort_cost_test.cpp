@@ -392,6 +392,18 @@ TEST_P(Sorting, SortedRangesWithFarStrays) {
        [&](std::vector<only_less>& v) {
          for (int k = 0; k < n / 20; ++k) std::swap(v[g() % at(n)], v[g() % at(n)]);
        }},
+      // A fifth and more displaced: the sample sees broken runs, and the
+      // blocks keep the runs of what stays in place for the leaves. 1.01
+      // and 1.15 where the sample sees them shuffled, 1.05 where the short
+      // parts of broken runs are partitioned as shuffled.
+      {"10% exchanged in pairs", 0.97,
+       [&](std::vector<only_less>& v) {
+         for (int k = 0; k < n / 10; ++k) std::swap(v[g() % at(n)], v[g() % at(n)]);
+       }},
+      {"15% exchanged in pairs", 1.13,
+       [&](std::vector<only_less>& v) {
+         for (int k = 0; k < 3 * n / 20; ++k) std::swap(v[g() % at(n)], v[g() % at(n)]);
+       }},
       // Only the stretch is left to sort: the runs about it are in place.
       {"a stretch of 1% shuffled within", 0.15,
        [&](std::vector<only_less>& v) {

@@ -192,12 +192,20 @@ template <class It, class Ops>
   // A range keeps the runs of the range it came from where the partition
   // that cut it kept them, and is not sampled again: on 1% of random swaps
   // the samples of such ranges cost 2% of the sort's comparisons. Only a
-  // range long enough for the sample is looked at afresh.
-  const bool in_runs =
-      state.from_runs && (state.runs_kept || (n >= sample_limit && presorted(begin, end, ops)));
-  const data_shape shape = !in_runs            ? data_shape::shuffled
-                           : state.runs_broken ? data_shape::in_broken_runs
-                                               : data_shape::in_runs;
+  // range long enough for the sample is looked at afresh. Where the leaves
+  // are the scalar insertion's, a part too short for the sample keeps
+  // broken runs too (see broken_runs_monotone).
+  data_shape shape = data_shape::shuffled;
+  if (state.from_runs) {
+    if (state.runs_kept) {
+      shape = data_shape::in_runs;
+    } else if (n >= sample_limit) {
+      shape = sampled_shape(begin, end, ops, scalar_leaves<Ops>);
+    } else if (scalar_leaves<Ops> && state.runs_broken) {
+      shape = data_shape::in_broken_runs;
+    }
+    if (shape == data_shape::in_runs && state.runs_broken) shape = data_shape::in_broken_runs;
+  }
   if (shape == data_shape::shuffled && n >= sampled_pivot_limit) {
     if (!choose_pivot_by_sample(begin, end, ops)) {
       return {.next = next_step::no_order, .shape = shape, .selected = false};

@@ -113,8 +113,8 @@ FAULTS = [
     },
     {
         "name": "sort: broken runs partitioned by blocks one element short",
-        "edits": [(PARTITION, "    if (by_blocks(shape, last - first)) return partition_blocks(first, last, goes_left);",
-                   "    if (by_blocks(shape, last - first)) return partition_blocks(first, last - 1, goes_left);")],
+        "edits": [(PARTITION, "    if (by_blocks(shape)) return partition_blocks(first, last, goes_left);",
+                   "    if (by_blocks(shape)) return partition_blocks(first, last - 1, goes_left);")],
         "caught_by": ["Sorting.", "MemberKeys/"],
     },
     {
@@ -587,9 +587,20 @@ FAULTS = [
     },
     {
         "name": "sort: data in runs never seen as such",
-        "edits": [(RUNS, "  return monotone >= sample_monotone || ascending >= steps - 1 || descending >= steps - 1;",
-                   "  return monotone < 0 && ascending + descending < steps;")],
+        "edits": [(RUNS, "  if (monotone >= sample_monotone || ascending >= steps - 1 || descending >= steps - 1) {",
+                   "  if (monotone < 0 && ascending + descending < steps) {")],
         "caught_by": ["Sorting.AFewStraysCostLinearTime"],
+    },
+    {
+        "name": "sort: broken runs never seen by the sample",
+        "edits": [(RUNS, "  const bool broken_runs = broken && monotone >= broken_runs_monotone &&",
+                   "  const bool broken_runs = broken && monotone > sample_triples &&")],
+        "caught_by": ["Sorting.SortedRangesWithFarStrays"],
+    },
+    {
+        "name": "sort: the short parts of broken runs partitioned as shuffled",
+        "edits": [(LOOP, "    } else if (scalar_leaves<Ops> && state.runs_broken) {", "    } else if (false) {")],
+        "caught_by": ["Sorting.SortedRangesWithFarStrays"],
     },
     {
         "name": "sort: the sample's largest taken for its median",

@@ -182,6 +182,14 @@ constexpr partitioned<std::iter_difference_t<It>> partition_blocks(It first, It 
   int right_count = 0;
   int right_start = 0;
   D moved = 0;
+  // A pass over numbers counts in a local: counted through the captured
+  // reference, GCC stored the count at every element, as the offsets'
+  // bytes may alias it, and it unrolls the pass only when asked, as Clang
+  // does unasked. Both made GCC's block partition of int under a lambda
+  // 20 to 38% faster; Clang's unrolled by hand ran 50% slower. Other
+  // values keep the count in memory: counted in a local after a string
+  // comparison, which branches, the count became a branch of its own, and
+  // Clang's block partition of strings took 1.8 times as long.
   const auto compare_left = [&](int size) {
     left_start = 0;
     if constexpr (has_pass) {
@@ -190,9 +198,21 @@ constexpr partitioned<std::iter_difference_t<It>> partition_blocks(It first, It 
         return;
       }
     }
-    for (int i = 0; i < size; ++i) {
-      misplaced_left[left_count] = static_cast<unsigned char>(i);
-      left_count += goes_left(l[i]) ? 0 : 1;
+    if constexpr (std::is_scalar_v<std::iter_value_t<It>>) {
+      int count = 0;
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC unroll 8
+#endif
+      for (int i = 0; i < size; ++i) {
+        misplaced_left[count] = static_cast<unsigned char>(i);
+        count += goes_left(l[i]) ? 0 : 1;
+      }
+      left_count = count;
+    } else {
+      for (int i = 0; i < size; ++i) {
+        misplaced_left[left_count] = static_cast<unsigned char>(i);
+        left_count += goes_left(l[i]) ? 0 : 1;
+      }
     }
   };
   const auto compare_right = [&](int size) {
@@ -203,9 +223,21 @@ constexpr partitioned<std::iter_difference_t<It>> partition_blocks(It first, It 
         return;
       }
     }
-    for (int i = 0; i < size; ++i) {
-      misplaced_right[right_count] = static_cast<unsigned char>(i);
-      right_count += goes_left(*(r - 1 - i)) ? 1 : 0;
+    if constexpr (std::is_scalar_v<std::iter_value_t<It>>) {
+      int count = 0;
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC unroll 8
+#endif
+      for (int i = 0; i < size; ++i) {
+        misplaced_right[count] = static_cast<unsigned char>(i);
+        count += goes_left(*(r - 1 - i)) ? 1 : 0;
+      }
+      right_count = count;
+    } else {
+      for (int i = 0; i < size; ++i) {
+        misplaced_right[right_count] = static_cast<unsigned char>(i);
+        right_count += goes_left(*(r - 1 - i)) ? 1 : 0;
+      }
     }
   };
   // Exchanges as many pending pairs as both sides have, along one cycle:
@@ -371,12 +403,11 @@ constexpr std::ptrdiff_t partition_fulcrum(T* a, std::ptrdiff_t n, Pred goes_lef
   return l;
 }
 
-// Whether n elements in this shape, the pivot aside, are partitioned by
-// blocks where their moves cannot throw: shuffled ones, and broken runs from
-// broken_runs_limit on (see choose_and_partition).
-constexpr bool by_blocks(data_shape shape, std::ptrdiff_t n) {
-  return shape == data_shape::shuffled ||
-         (shape == data_shape::in_broken_runs && n >= broken_runs_limit);
+// Whether elements in this shape are partitioned by blocks where their
+// moves cannot throw: shuffled ones, and broken runs (see
+// choose_and_partition).
+constexpr bool by_blocks(data_shape shape) {
+  return shape != data_shape::in_runs;
 }
 
 // Partitions [first, last) by `goes_left` with the partition that suits the
@@ -409,7 +440,7 @@ constexpr partitioned<std::iter_difference_t<It>> choose_and_partition(It first,
     }
   }
   if constexpr (nothrow_moves<It>) {
-    if (by_blocks(shape, last - first)) return partition_blocks(first, last, goes_left);
+    if (by_blocks(shape)) return partition_blocks(first, last, goes_left);
   }
   return partition_two_cursor(first, last, goes_left);
 }

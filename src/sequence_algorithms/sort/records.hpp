@@ -135,7 +135,7 @@ struct member_key_ops : sort_ops<scalar_kernels, Lt> {
     using M = key_of<decltype(Lt::proj), T>;
     constexpr bool down = plain_greater<decltype(Lt::comp), M>;
     // Records of a word or less are faster by the fulcrum partition.
-    if (sizeof(T) > sizeof(void*) && by_blocks(shape, end - begin - 1)) {
+    if (sizeof(T) > sizeof(void*) && by_blocks(shape)) {
       if (auto* const pass = record_pass_of<K, equal_left, down, sizeof(T), M>()) {
         T* const pivot = std::to_address(begin);
         const M& key = pivot->*(this->proj);

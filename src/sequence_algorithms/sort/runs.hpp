@@ -108,8 +108,14 @@ struct unfinished {
 // Otherwise returns the end of the non-decreasing run at begin, with the
 // range a permutation of itself, and the strays of a tail or head that did
 // not fit. On shuffled data it gives up after a few comparisons.
+// Out of line and aligned to a cache line, as the loops of local disorder
+// it inlines run here for nearly every element of such data: inlined into
+// the sort's loop, they moved with whatever changed there, and GCC's sort
+// of int64 rotated by one under a lambda took 9% longer for a change that
+// its elements never reach.
 template <class It, class Lt>
-constexpr unfinished<It> finish_presorted(It begin, It end, Lt& lt) {
+[[gnu::noinline, gnu::aligned(64)]] constexpr unfinished<It> finish_presorted(It begin, It end,
+                                                                              Lt& lt) {
   const auto n = end - begin;
   const auto few = n / unbalanced_ratio;
   const It run = run_end(begin, end, lt);
@@ -225,15 +231,27 @@ constexpr bool may_finish(It begin, It end, Lt& lt, std::iter_difference_t<It> s
   return tail_fits(last, first - strays, first, down, n);
 }
 
-// True when [begin, end) looks presorted, so that comparisons against any
-// pivot come in runs and the two-cursor partition's branches are
-// predicted: most of a sample of triples of neighbours are monotone (on
-// shuffled data a third are), or the triples' first elements, spread over
-// the range, ascend or descend but for one step, as where the disorder is
-// local to stretches shorter than the sample's stride.
+// How [first, last) is partitioned: by the two-cursor partition where the
+// data runs in order, by a branch-free or block partition where it is
+// shuffled; and where it runs in order but a share of it stands out of
+// place (in_broken_runs), by the block partition, which keeps the order of
+// what need not move as the two-cursor one does, without its branches.
+enum class data_shape { shuffled, in_runs, in_broken_runs };
+
+// How [begin, end), n >= sample_limit, looks from a sample of triples of
+// neighbours. In runs where it looks presorted, so that comparisons
+// against any pivot come in runs and the two-cursor partition's branches
+// are predicted: most of the triples are monotone (on shuffled data a
+// third are), or their first elements, spread over the range, ascend or
+// descend but for one step, as where the disorder is local to stretches
+// shorter than the sample's stride. In broken runs, if `broken` is asked
+// for, where fewer of the triples are monotone, but still many, and most
+// of the steps go one way, as where a fifth of the elements stand out of
+// place: the block partition keeps the runs of the others for the leaves
+// (see broken_runs_monotone). Else shuffled.
 template <class It, class Lt>
-constexpr bool presorted(It begin, It end, Lt& lt) {
-  if (end - begin < sample_limit) return false;
+constexpr data_shape sampled_shape(It begin, It end, Lt& lt, bool broken) {
+  assert(end - begin >= sample_limit);
   const auto n = end - begin;
   const auto stride = (n - 2) / sample_triples;
   int monotone = 0;
@@ -259,7 +277,12 @@ constexpr bool presorted(It begin, It end, Lt& lt) {
     }
   }
   constexpr int steps = sample_triples - 1;
-  return monotone >= sample_monotone || ascending >= steps - 1 || descending >= steps - 1;
+  if (monotone >= sample_monotone || ascending >= steps - 1 || descending >= steps - 1) {
+    return data_shape::in_runs;
+  }
+  const bool broken_runs = broken && monotone >= broken_runs_monotone &&
+                           std::max(ascending, descending) >= broken_runs_steps;
+  return broken_runs ? data_shape::in_broken_runs : data_shape::shuffled;
 }
 
 // True when the first start_steps steps of [begin, end), end - begin >
@@ -277,13 +300,6 @@ constexpr bool starts_shuffled(It begin, [[maybe_unused]] It end, Lt& lt) {
   for (int k = 1; k <= start_steps; ++k) down += lt(begin[k], begin[k - 1]) ? 1 : 0;
   return down >= start_descents && start_steps - down >= start_descents;
 }
-
-// How [first, last) is partitioned: by the two-cursor partition where the
-// data runs in order, by a branch-free or block partition where it is
-// shuffled; and where it runs in order but a share of it stands out of
-// place (in_broken_runs), by the block partition, which keeps the order of
-// what need not move as the two-cursor one does, without its branches.
-enum class data_shape { shuffled, in_runs, in_broken_runs };
 
 }  // namespace sequence_algorithms::detail
 

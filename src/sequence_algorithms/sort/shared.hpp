@@ -75,16 +75,17 @@ inline constexpr std::ptrdiff_t kept_runs_ratio = 64;
 inline constexpr std::ptrdiff_t scattered_kept_ratio = 8;
 // A part of data in runs whose partition stopped its cursors more than
 // n / broken_runs_ratio times, each stop after elements that stay (see
-// partitioned), is partitioned by blocks from broken_runs_limit elements
-// on, not by two cursors (see choose_and_partition). Where a sorted range
-// has a tenth of its elements displaced by random swaps, a partition stops
-// at about a twentieth; where a fifth, at a tenth, and under a lambda the
-// blocks sort it in 10 to 15% less time. Below the limit, and where fewer
-// stand out of place, the cursors are faster; counted by moves, not stops,
-// an organ pipe and a sawtooth, whose strays lie together, took the blocks
-// and 20% longer.
+// partitioned), is partitioned by blocks, not by two cursors (see
+// choose_and_partition). Where a sorted range has a tenth of its elements
+// displaced by random swaps, a partition stops at about a twentieth; where
+// a fifth, at a tenth, and under a lambda the blocks sort it in 10 to 15%
+// less time. Where fewer stand out of place, the cursors are faster;
+// counted by moves, not stops, an organ pipe and a sawtooth, whose strays
+// lie together, took the blocks and 20% longer. Parts of any length keep
+// the blocks: once the blocks' pass over a block was no longer slowed by
+// its count in memory, those below 512 elements sorted n / 10 random swaps
+// 2 to 4% faster by blocks than by the cursors.
 inline constexpr std::ptrdiff_t broken_runs_ratio = 16;
-inline constexpr std::ptrdiff_t broken_runs_limit = 512;
 // A part of data in runs is given the whole presorted finish only if the
 // partition that cut it moved at most this many elements; after more, only
 // a part left reversed is finished. On 1% of random swaps the finishes
@@ -93,6 +94,20 @@ inline constexpr std::ptrdiff_t finish_moved_limit = 4;
 // Triples sampled, and how many of them must be monotone.
 inline constexpr int sample_triples = 16;
 inline constexpr int sample_monotone = 12;
+// ... and where the leaves are the scalar insertion's, how many of them,
+// with how many of the steps between the triples' first elements going
+// one way, make a range of broken runs: a sorted range with a fifth to a
+// third of its elements displaced often has 8 of 16 triples monotone and
+// 10 of 15 steps ascending, a shuffled one about one time in a hundred
+// (a third of its triples are monotone, and half of its steps ascend).
+// Partitioned as shuffled, such a range lost the runs of the elements in
+// place, and every leaf took a whole insertion; by blocks, which keep
+// them, n / 10 random swaps of int sorted under a lambda in 15% less
+// time. A shuffled range taken for broken runs loses the median of a
+// sample as its pivot: at 7 triples, the steps not counted, a quarter of
+// them were, and shuffled keys took 3% more comparisons.
+inline constexpr int broken_runs_monotone = 8;
+inline constexpr int broken_runs_steps = 10;
 
 // From this size on, a range whose presorted finish failed between runs at
 // its ends that hold three quarters of it is narrowed to what lies between

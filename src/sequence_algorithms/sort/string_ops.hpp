@@ -31,7 +31,7 @@ struct string_ops : sort_ops<scalar_kernels, Lt> {
       using S = std::iter_value_t<It>;
       // Views, which alone are trivially copied, from a size on.
       constexpr std::ptrdiff_t least = std::is_trivially_copyable_v<S> ? string_pass_limit : 0;
-      if (by_blocks(shape, end - begin - 1) && end - begin > least) {
+      if (by_blocks(shape) && end - begin > least) {
         const Lt& lt = *this;
         const S& pivot = *begin;
         const auto& order = lt.comp;
