@@ -417,6 +417,43 @@ TEST_P(Sorting, SortedRangesWithFarStrays) {
   }
 }
 
+// Rows of random keys appended to a sorted table, or put before it, belong
+// far from where they stand. The presorted finish looks a few of them up
+// before it inserts them, and leaves them to the partitions, rather than
+// spend its budget of n moves on the first rows it tries. Counted in
+// elements copied: 9.1 n for 10^5 keys, 1% of them such rows; 10.6 n
+// where the rows are inserted without the look-up.
+struct copied {
+  int key = 0;
+  static inline long long copies = 0;
+  copied() = default;
+  copied(const copied& o) noexcept : key(o.key) { ++copies; }
+  copied& operator=(const copied& o) noexcept {
+    key = o.key;
+    ++copies;
+    return *this;
+  }
+  ~copied() = default;
+  bool operator<(const copied& o) const { return key < o.key; }
+};
+TEST(SortMoves, FarRowsAreLookedUpBeforeTheyAreInserted) {
+  const int n = 100'000;
+  const int rows = n / 100;
+  for (const bool appended : {true, false}) {
+    std::mt19937 g(9);
+    std::vector<copied> v(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) v[static_cast<std::size_t>(i)].key = i;
+    const int first = appended ? n - rows : 0;
+    for (int i = first; i < first + rows; ++i) {
+      v[static_cast<std::size_t>(i)].key = static_cast<int>(g() % static_cast<unsigned>(n));
+    }
+    copied::copies = 0;
+    isort(v.begin(), v.end());
+    EXPECT_TRUE(std::is_sorted(v.begin(), v.end())) << appended;
+    EXPECT_LT(static_cast<double>(copied::copies) / n, 9.8) << (appended ? "appended" : "before");
+  }
+}
+
 // Sorts n distinct keys shuffled by `seed`, checks that they come out
 // sorted, and returns the comparisons it took per n log2 n.
 double shuffled_comparisons(int n, unsigned seed) {

@@ -295,7 +295,7 @@ FAULTS = [
     {
         "name": "sort: a short tail inserted without looking up where it goes",
         "edits": [(RUNS, "  if (t == 0) return true;", "  if (t >= 0) return true;")],
-        "caught_by": ["Sorting.SortedRangesWithFarStrays"],
+        "caught_by": ["SortMoves.FarRowsAreLookedUpBeforeTheyAreInserted"],
     },
     {
         "name": "sort: the second of two runs scanned again for the median of the two",
