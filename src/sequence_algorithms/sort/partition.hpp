@@ -182,14 +182,33 @@ constexpr partitioned<std::iter_difference_t<It>> partition_blocks(It first, It 
   int right_count = 0;
   int right_start = 0;
   D moved = 0;
-  // A pass over numbers counts in a local: counted through the captured
-  // reference, GCC stored the count at every element, as the offsets'
-  // bytes may alias it, and it unrolls the pass only when asked, as Clang
-  // does unasked. Both made GCC's block partition of int under a lambda
-  // 20 to 38% faster; Clang's unrolled by hand ran 50% slower. Other
-  // values keep the count in memory: counted in a local after a string
-  // comparison, which branches, the count became a branch of its own, and
-  // Clang's block partition of strings took 1.8 times as long.
+  // Lists in `offsets`, from `count` on, the i < size for which
+  // misplaced(i) holds. A pass over numbers counts in a local: counted
+  // through a reference, GCC stored the count at every element, as the
+  // offsets' bytes may alias it, and it unrolls the pass only when asked,
+  // as Clang does unasked. Both made GCC's block partition of int under a
+  // lambda 20 to 38% faster; Clang's unrolled by hand ran 50% slower.
+  // Other values keep the count in memory: counted in a local after a
+  // string comparison, which branches, the count became a branch of its
+  // own, and Clang's block partition of strings took 1.8 times as long.
+  const auto list_misplaced = [](unsigned char* offsets, int& count, int size, auto misplaced) {
+    if constexpr (std::is_scalar_v<std::iter_value_t<It>>) {
+      int c = count;
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC unroll 8
+#endif
+      for (int i = 0; i < size; ++i) {
+        offsets[c] = static_cast<unsigned char>(i);
+        c += misplaced(i) ? 1 : 0;
+      }
+      count = c;
+    } else {
+      for (int i = 0; i < size; ++i) {
+        offsets[count] = static_cast<unsigned char>(i);
+        count += misplaced(i) ? 1 : 0;
+      }
+    }
+  };
   const auto compare_left = [&](int size) {
     left_start = 0;
     if constexpr (has_pass) {
@@ -198,22 +217,7 @@ constexpr partitioned<std::iter_difference_t<It>> partition_blocks(It first, It 
         return;
       }
     }
-    if constexpr (std::is_scalar_v<std::iter_value_t<It>>) {
-      int count = 0;
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC unroll 8
-#endif
-      for (int i = 0; i < size; ++i) {
-        misplaced_left[count] = static_cast<unsigned char>(i);
-        count += goes_left(l[i]) ? 0 : 1;
-      }
-      left_count = count;
-    } else {
-      for (int i = 0; i < size; ++i) {
-        misplaced_left[left_count] = static_cast<unsigned char>(i);
-        left_count += goes_left(l[i]) ? 0 : 1;
-      }
-    }
+    list_misplaced(misplaced_left, left_count, size, [&](int i) { return !goes_left(l[i]); });
   };
   const auto compare_right = [&](int size) {
     right_start = 0;
@@ -223,22 +227,8 @@ constexpr partitioned<std::iter_difference_t<It>> partition_blocks(It first, It 
         return;
       }
     }
-    if constexpr (std::is_scalar_v<std::iter_value_t<It>>) {
-      int count = 0;
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC unroll 8
-#endif
-      for (int i = 0; i < size; ++i) {
-        misplaced_right[count] = static_cast<unsigned char>(i);
-        count += goes_left(*(r - 1 - i)) ? 1 : 0;
-      }
-      right_count = count;
-    } else {
-      for (int i = 0; i < size; ++i) {
-        misplaced_right[right_count] = static_cast<unsigned char>(i);
-        right_count += goes_left(*(r - 1 - i)) ? 1 : 0;
-      }
-    }
+    list_misplaced(misplaced_right, right_count, size,
+                   [&](int i) { return goes_left(*(r - 1 - i)); });
   };
   // Exchanges as many pending pairs as both sides have, along one cycle:
   // the hole travels l[a0] <- r[b0] <- l[a1] <- r[b1] ... and the first
