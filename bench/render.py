@@ -57,12 +57,12 @@ KEY_SORTS = ["isort", "std_sort", "pdqsort_branchless", "vqsort", "vqsort_avx2",
 PATTERNS = ["shuffled", "sorted", "reverse", "all_equal", "organ_pipe", "sawtooth", "16_distinct",
             "sorted_1pct_swaps", "push_front", "push_middle", "rotated_half", "rotated_by_one",
             "runs_of_1000", "stretches_of_16_shuffled", "noisy", "near_1pct_swaps",
-            "random_1pct_tail", "1pct_stretch_shuffled", "random_1pct_replaced",
+            "random_1pct_tail", "random_1pct_head", "1pct_stretch_shuffled", "random_1pct_replaced",
             "sorted_5pct_swaps", "sorted_10pct_swaps", "rotated_third"]
 # The nearly sorted patterns, which are sorted under a lambda too.
 NEARLY_SORTED = ["sorted_1pct_swaps", "push_front", "push_middle", "rotated_half",
                  "rotated_by_one", "stretches_of_16_shuffled", "noisy", "near_1pct_swaps",
-                 "random_1pct_tail", "1pct_stretch_shuffled", "random_1pct_replaced",
+                 "random_1pct_tail", "random_1pct_head", "1pct_stretch_shuffled", "random_1pct_replaced",
                  "sorted_5pct_swaps", "sorted_10pct_swaps", "rotated_third"]
 # (case name, label as the user writes it)
 FORMS = [

@@ -41,6 +41,7 @@ constexpr pattern_case patterns[] = {
     {pattern::noisy, "noisy"},
     {pattern::near_swaps, "near_1pct_swaps"},
     {pattern::random_tail, "random_1pct_tail"},
+    {pattern::random_head, "random_1pct_head"},
     {pattern::stretch_shuffled, "1pct_stretch_shuffled"},
     {pattern::random_replaced, "random_1pct_replaced"},
     {pattern::swaps_5pct, "sorted_5pct_swaps"},
@@ -50,13 +51,11 @@ constexpr pattern_case patterns[] = {
 
 // Data that is nearly sorted already, sorted under a lambda as well as `<`.
 constexpr pattern nearly_sorted[] = {
-    pattern::swaps_1pct,      pattern::push_front,
-    pattern::push_middle,     pattern::rotated_by_half,
-    pattern::rotated_by_one,  pattern::local_shuffle,
-    pattern::noisy,           pattern::near_swaps,
-    pattern::random_tail,     pattern::stretch_shuffled,
-    pattern::random_replaced, pattern::swaps_5pct,
-    pattern::swaps_10pct,     pattern::rotated_by_third,
+    pattern::swaps_1pct,      pattern::push_front,       pattern::push_middle,
+    pattern::rotated_by_half, pattern::rotated_by_one,   pattern::local_shuffle,
+    pattern::noisy,           pattern::near_swaps,       pattern::random_tail,
+    pattern::random_head,     pattern::stretch_shuffled, pattern::random_replaced,
+    pattern::swaps_5pct,      pattern::swaps_10pct,      pattern::rotated_by_third,
 };
 
 const char* case_name_of(pattern p) {

@@ -119,4 +119,31 @@ static_assert(sorts_at_compile_time<5>());
 static_assert(sorts_at_compile_time<33>());
 static_assert(sorts_at_compile_time<300>());
 
+// And a sorted run with strays after it or before it, every 36th key, which
+// belong too far away to insert: their partitions exchange blocks of the
+// run by swaps there, where at run time they go by memmove. Long enough
+// that the scrambled head does not make the range look shuffled.
+template <bool at_head>
+constexpr bool sorts_strays_at_compile_time() {
+  constexpr int n = 600;
+  constexpr int strays = 16;
+  constexpr int apart = 36;
+  std::array<int, n> a{};
+  int run = at_head ? strays : 0;
+  for (int i = 0; i < n; ++i) {
+    if (i % apart != 0 || i / apart >= strays) a[static_cast<std::size_t>(run++)] = i;
+  }
+  for (int k = 0; k < strays; ++k) {
+    const int at = at_head ? k : n - strays + k;
+    a[static_cast<std::size_t>(at)] = apart * (k * 7 % strays);  // the strays scrambled
+  }
+  sa::isort(a);
+  for (int i = 0; i < n; ++i) {
+    if (a[static_cast<std::size_t>(i)] != i) return false;
+  }
+  return true;
+}
+static_assert(sorts_strays_at_compile_time<false>());
+static_assert(sorts_strays_at_compile_time<true>());
+
 }  // namespace

@@ -44,6 +44,7 @@ enum class pattern {
   noisy,                    // 4i plus a random 0 ... 11: each key a few places off
   near_swaps,               // ascending, then n / 100 + 1 swaps at most near_distance apart
   random_tail,              // ascending, then the last n / 100 + 1 keys random: rows appended
+  random_head,              // ... the first n / 100 + 1 keys random: rows put before
   stretch_shuffled,         // ascending, then one stretch of n / 100 + 1 shuffled
   random_replaced,          // ascending, then n / 100 + 1 keys at random places random
   swaps_5pct,               // ascending, then n / 20 + 1 random swaps
@@ -114,6 +115,8 @@ constexpr const char* name(pattern p) {
       return "near swaps";
     case pattern::random_tail:
       return "random tail";
+    case pattern::random_head:
+      return "random head";
     case pattern::stretch_shuffled:
       return "a stretch shuffled";
     case pattern::random_replaced:
@@ -137,6 +140,7 @@ constexpr bool drawn(pattern p) {
     case pattern::noisy:
     case pattern::near_swaps:
     case pattern::random_tail:
+    case pattern::random_head:
     case pattern::stretch_shuffled:
     case pattern::random_replaced:
     case pattern::swaps_5pct:
@@ -279,6 +283,10 @@ std::vector<T> make_input(pattern p, std::size_t n, G& g) {
     case pattern::random_tail:
       ascending();
       for (std::size_t k = n - std::min(n, n / 100 + 1); k < n; ++k) v[k] = key(random_index());
+      break;
+    case pattern::random_head:
+      ascending();
+      for (std::size_t k = 0; k < std::min(n, n / 100 + 1); ++k) v[k] = key(random_index());
       break;
     case pattern::stretch_shuffled: {
       ascending();

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <deque>
 #include <functional>
+#include <string>
 #include <type_traits>
 #include <utility>
 
@@ -352,8 +353,14 @@ TEST_P(Sorting, AFewStraysCostLinearTime) {
 // elements appended, or put before the run, and pairs exchanged across the
 // range. A short tail or head of such elements would cost far more than
 // the budget of moves to insert, and the sort looks up where a few of them
-// go before it tries: trying and giving up at every level of the
-// partitions cost half as many comparisons again as the whole sort. The
+// go before it tries; it then partitions the strays alone, and finds where
+// each pivot splits the run by binary search. For 0.1% of rows, 0.1 n
+// log2 n comparisons; 1.2 to 1.3 where the strays are inserted without the
+// look-up, or partitioned with the whole range, and 1.1 to 1.3 where the
+// parts of their partition are taken for any range. Where the rows' keys
+// repeat, the equals of a pivot that equals the one before are gathered:
+// partitioned as if they were greater, each level sheds one key, and a
+// tenth of rows costs 0.85 for 0.08. The
 // parts that the partitions cut from such a range hold the strays at the
 // same end, and the sort looks them up again there before it scans the
 // run before them: the scans at every level cost a quarter more. And
@@ -376,8 +383,8 @@ TEST_P(Sorting, SortedRangesWithFarStrays) {
     std::function<void(std::vector<only_less>&)> disturb;
   };
   const family families[] = {
-      {"random rows appended", 1.5, [&](std::vector<only_less>& v) { random_rows(v, n - rows); }},
-      {"random rows put before", 1.5, [&](std::vector<only_less>& v) { random_rows(v, 0); }},
+      {"random rows appended", 0.2, [&](std::vector<only_less>& v) { random_rows(v, n - rows); }},
+      {"random rows put before", 0.2, [&](std::vector<only_less>& v) { random_rows(v, 0); }},
       // 0.66 where every part cut by a partition that moved many
       // elements is given the whole presorted finish, which fails there,
       // and 0.64 where the parts whose runs it kept are sampled again.
@@ -410,6 +417,11 @@ TEST_P(Sorting, SortedRangesWithFarStrays) {
          const auto from = v.begin() + static_cast<std::ptrdiff_t>(g() % at(n - n / 100));
          std::shuffle(from, from + n / 100, g);
        }},
+      {"a tenth of rows of ten keys appended to ten", 0.2,
+       [&](std::vector<only_less>& v) {
+         for (int i = 0; i < n; ++i) v[at(i)].key = i / (n / 10);
+         for (int i = n - n / 10; i < n; ++i) v[at(i)].key = static_cast<int>(g() % 10);
+       }},
   };
   for (const family& f : families) {
     const auto comparisons = static_cast<double>(comparisons_to_sort(n, f.disturb, f.name));
@@ -418,11 +430,14 @@ TEST_P(Sorting, SortedRangesWithFarStrays) {
 }
 
 // Rows of random keys appended to a sorted table, or put before it, belong
-// far from where they stand. The presorted finish looks a few of them up
-// before it inserts them, and leaves them to the partitions, rather than
-// spend its budget of n moves on the first rows it tries. Counted in
-// elements copied: 9.1 n for 10^5 keys, 1% of them such rows; 10.6 n
-// where the rows are inserted without the look-up.
+// far from where they stand. Their partitions move the run's elements
+// across each pivot's place, half a range a level, by swaps; and each part
+// they cut looks a few of its strays up before it inserts them, rather
+// than spend its budget of n moves on the first strays it tries, and then
+// partition them anyway. Counted in elements copied, for 10^5 keys, 1% of
+// them such rows: 16.5 n, and 23 n without the look-up. Where the keys
+// are ten, repeated, 7.1 n; 16.2 n where the rows equal to a pivot that
+// equals the one before are partitioned as greater, one key shed a level.
 struct copied {
   int key = 0;
   static inline long long copies = 0;
@@ -439,18 +454,26 @@ struct copied {
 TEST(SortMoves, FarRowsAreLookedUpBeforeTheyAreInserted) {
   const int n = 100'000;
   const int rows = n / 100;
-  for (const bool appended : {true, false}) {
-    std::mt19937 g(9);
-    std::vector<copied> v(static_cast<std::size_t>(n));
-    for (int i = 0; i < n; ++i) v[static_cast<std::size_t>(i)].key = i;
-    const int first = appended ? n - rows : 0;
-    for (int i = first; i < first + rows; ++i) {
-      v[static_cast<std::size_t>(i)].key = static_cast<int>(g() % static_cast<unsigned>(n));
+  struct table {
+    int keys;            // distinct keys, in the table and the rows alike
+    double per_element;  // copies allowed
+  };
+  for (const table t : {table{n, 18}, table{10, 8.5}}) {
+    for (const bool appended : {true, false}) {
+      std::mt19937 g(9);
+      std::vector<copied> v(static_cast<std::size_t>(n));
+      for (int i = 0; i < n; ++i) v[static_cast<std::size_t>(i)].key = i / (n / t.keys);
+      const int first = appended ? n - rows : 0;
+      for (int i = first; i < first + rows; ++i) {
+        v[static_cast<std::size_t>(i)].key = static_cast<int>(g() % static_cast<unsigned>(t.keys));
+      }
+      copied::copies = 0;
+      isort(v.begin(), v.end());
+      const std::string what =
+          std::string(appended ? "appended" : "before") + ", " + std::to_string(t.keys) + " keys";
+      EXPECT_TRUE(std::is_sorted(v.begin(), v.end())) << what;
+      EXPECT_LT(static_cast<double>(copied::copies) / n, t.per_element) << what;
     }
-    copied::copies = 0;
-    isort(v.begin(), v.end());
-    EXPECT_TRUE(std::is_sorted(v.begin(), v.end())) << appended;
-    EXPECT_LT(static_cast<double>(copied::copies) / n, 9.8) << (appended ? "appended" : "before");
   }
 }
 

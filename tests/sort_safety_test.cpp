@@ -97,9 +97,13 @@ void expect_kept_through_throws(const std::vector<int>& keys, Sort sort, const s
 TEST_P(Sorting, KeepsEveryElementWhenTheComparisonThrows) {
   std::mt19937 g(13);
   for (int n : {3, insertion_limit - 1, insertion_limit, insertion_limit + 1, 64, 300, 100'000}) {
-    for (const pattern p : {pattern::shuffled, pattern::descending, pattern::few_distinct,
-                            pattern::organ_pipe, pattern::swaps_10pct}) {
-      if (n > 300 && p != pattern::shuffled && p != pattern::swaps_10pct) continue;
+    for (const pattern p :
+         {pattern::shuffled, pattern::descending, pattern::few_distinct, pattern::organ_pipe,
+          pattern::swaps_10pct, pattern::random_tail, pattern::random_head}) {
+      if (n > 300 && p != pattern::shuffled && p != pattern::swaps_10pct &&
+          p != pattern::random_tail && p != pattern::random_head) {
+        continue;
+      }
       const auto keys = support::input(p, n, g);
       for (bool insertion : {false, true}) {
         if (insertion && n > 300) continue;

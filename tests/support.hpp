@@ -29,10 +29,11 @@ std::vector<T> sequence(std::size_t n, T first = 1) {
 using sort_inputs::pattern;
 
 // The patterns the sorts are tried on: every one that suits any key type,
-// but of the benchmark's nearly sorted families only four: three that take
+// but of the benchmark's nearly sorted families only six: three that take
 // each way out of the insertion of local disorder (to the end, at a key
-// that belongs far back, and at one that belongs far on), and a fifth of
-// the keys displaced, whose runs the block partition cuts.
+// that belongs far back, and at one that belongs far on), a fifth of the
+// keys displaced, whose runs the block partition cuts, and random rows
+// after and before a sorted run, whose strays are partitioned on their own.
 inline constexpr pattern patterns[] = {pattern::shuffled,        pattern::ascending,
                                        pattern::descending,      pattern::equal,
                                        pattern::organ_pipe,      pattern::sawtooth,
@@ -43,7 +44,8 @@ inline constexpr pattern patterns[] = {pattern::shuffled,        pattern::ascend
                                        pattern::rotated_by_half, pattern::rotated_by_one,
                                        pattern::runs_of_1000,    pattern::local_shuffle,
                                        pattern::near_swaps,      pattern::random_replaced,
-                                       pattern::swaps_10pct};
+                                       pattern::swaps_10pct,     pattern::random_tail,
+                                       pattern::random_head};
 
 // n int keys in pattern p; random ones come from g.
 inline std::vector<int> input(pattern p, int n, std::mt19937& g) {

@@ -52,6 +52,7 @@ struct range_state {
   bool no_order;       // the comparison was seen not to be a strict weak order
   D strays = 0;        // ... and how many elements at one end of it may stand far from their places
   bool strays_at_head = false;  // ... its first, else its last
+  bool run_besides = false;     // ... exactly so many, the others one non-decreasing run
   D moved = 0;                  // the elements that the partition that cut it moved
   bool runs_broken = false;     // ... more than 1/broken_runs_ratio of its range, each apart
 };
@@ -111,10 +112,12 @@ constexpr bool choose_pivot_by_sample(It begin, It end, Ops& ops) {
 
 // What a round of sort_range does with a range longer than insertion_limit.
 enum class next_step {
-  done,           // the range was presorted, and is sorted now
-  gather_equals,  // the pivot at *begin equals the pivot before the range
-  partition,      // partition around the pivot at *begin
-  no_order,       // the comparison was seen not to be a strict weak order
+  done,              // the range was presorted, and is sorted now
+  gather_equals,     // the pivot at *begin equals the pivot before the range
+  partition,         // partition around the pivot at *begin
+  partition_strays,  // partition the strays around the first of them, and split the run
+  gather_strays,     // ... gather the equals of the first, which equals the pivot before
+  no_order,          // the comparison was seen not to be a strict weak order
 };
 
 // A round's decision, and what it found of the range on the way.
@@ -147,6 +150,52 @@ template <class It, class Ops>
   return sort_range(lo, hi, ops, inner) ? next_step::done : next_step::no_order;
 }
 
+// Inserts the `strays` elements at the end of [begin, end) (its head if
+// `at_head`) into the non-decreasing run that is the rest of it, within a
+// budget of n moves. Returns false where that ran out, the range then a
+// permutation of itself.
+template <class It, class Ops>
+constexpr bool insert_strays(It begin, It end, Ops& ops, std::iter_difference_t<It> strays,
+                             bool at_head) {
+  const auto n = end - begin;
+  if (!at_head) return insert_within(begin, end - strays, end, ops, n);
+  const std::reverse_iterator<It> last(end);
+  const std::reverse_iterator<It> first(begin);
+  const flipped<Ops> down{ops};
+  return insert_within(last, first - strays, first, down, n);
+}
+
+// Where [begin, end) is a non-decreasing run and state.strays elements at
+// one end of it that did not fit there, moves a pivot chosen among the
+// strays to the first of them and returns partition_strays, or
+// gather_strays where it equals the former pivot before the range (see
+// choose_step), or no_order where choosing it showed that the comparison
+// is not a strict weak order. After a poor split of the strays (`select`)
+// the pivot is their median of medians, or where they are few their
+// median once they are inserted, so that the strays' levels stay
+// logarithmic, each a move of the run's elements across it.
+template <class It, class Ops>
+constexpr next_step choose_strays_pivot(It begin, It end, Ops& ops,
+                                        const range_state<std::iter_difference_t<It>>& state,
+                                        bool select, bool after_equals) {
+  const auto t = state.strays;
+  const It first = state.strays_at_head ? begin : end - t;
+  if (select && t > insertion_limit) {
+    if (!choose_pivot_by_selection(first, first + t, ops)) return next_step::no_order;
+  } else if (select) {
+    ops.insert(first, first + t);
+    std::ranges::iter_swap(first, first + t / 2);
+  } else if (t >= sampled_pivot_limit) {
+    if (!choose_pivot_by_sample(first, first + t, ops)) return next_step::no_order;
+  } else if (t >= 3) {
+    choose_pivot(first, first + t, ops);
+  }
+  if (!state.leftmost && !ops(*(begin - 1), *first)) {
+    return after_equals ? next_step::no_order : next_step::gather_strays;
+  }
+  return next_step::partition_strays;
+}
+
 // Decides what a round of sort_range does with [begin, end), n >
 // insertion_limit, as `state` and `after_equals` (the round before gathered
 // equal keys) describe it, and moves the round's pivot to *begin. Data that
@@ -161,6 +210,24 @@ template <class It, class Ops>
 [[gnu::always_inline]] constexpr inline step choose_step(
     It begin, It end, Ops& ops, range_state<std::iter_difference_t<It>>& state, bool after_equals) {
   const auto n = end - begin;
+  // A part of a partition of strays: the run needs no scan, and its strays
+  // are inserted where they fit, else partitioned again.
+  if (state.run_besides) {
+    state.run_besides = false;
+    if (state.strays == 0) {
+      return {.next = next_step::done, .shape = data_shape::in_runs, .selected = false};
+    }
+    if (!may_finish(begin, end, ops, state.strays, state.strays_at_head)) {
+      return {
+          .next = choose_strays_pivot(begin, end, ops, state, state.slow_progress, after_equals),
+          .shape = data_shape::in_runs,
+          .selected = false};
+    }
+    if (insert_strays(begin, end, ops, state.strays, state.strays_at_head)) {
+      return {.next = next_step::done, .shape = data_shape::in_runs, .selected = false};
+    }
+    state.strays = 0;  // over the budget: the range is scanned afresh
+  }
   // A range cut by a partition of shuffled data has no runs left to find.
   It run = end;
   bool two_runs = false;  // [run, end) is seen to ascend
@@ -188,6 +255,13 @@ template <class It, class Ops>
     two_runs = f.last_run <= run;
     state.strays = f.strays;
     state.strays_at_head = f.at_head;
+    // Its strays are partitioned on their own, unless the split before
+    // was poor, whose next split must be the selection's.
+    if (f.strays != 0 && !state.slow_progress) {
+      return {.next = choose_strays_pivot(begin, end, ops, state, false, after_equals),
+              .shape = data_shape::in_runs,
+              .selected = false};
+    }
   }
   // A range keeps the runs of the range it came from where the partition
   // that cut it kept them, and is not sampled again: on 1% of random swaps
@@ -284,8 +358,41 @@ constexpr bool sort_range(It begin, It end, Ops& ops,
       state.slow_progress = state.slow_progress && n - (end - begin) < guaranteed_share(n);
       continue;
     }
-    // next_step::partition
     after_equals = false;
+    if (st.next == next_step::gather_strays) {
+      const auto [rest, strays] =
+          gather_strays(begin, end, ops, state.strays, state.strays_at_head);
+      begin = rest;
+      state.strays = strays;
+      state.run_besides = true;
+      after_equals = true;
+      continue;
+    }
+    if (st.next == next_step::partition_strays) {
+      const D t = state.strays;
+      const auto [s, left, right] = partition_strays(begin, end, ops, t, state.strays_at_head);
+      state.run_besides = true;
+      state.slow_progress = std::max(left, right) > t - guaranteed_share(t);
+      state.runs_kept = false;
+      state.runs_broken = false;
+      state.moved = 0;
+      if (s - begin < end - (s + 1)) {
+        state.strays = left;
+        state.no_order = !sort_range(begin, s, ops, state);
+        begin = s + 1;
+        state.leftmost = false;
+        state.strays = right;
+      } else {
+        range_state<D> part = state;
+        part.leftmost = false;
+        part.strays = right;
+        state.no_order = !sort_range(s + 1, end, ops, part);
+        end = s;
+        state.strays = left;
+      }
+      continue;
+    }
+    // next_step::partition
     const auto [s, moved, apart] = partition_right(begin, end, ops, st.shape);
     // [begin, s) < *s, and no element of (s, end) is less than *s.
     It rest = s + 1;

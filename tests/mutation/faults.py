@@ -26,6 +26,7 @@ COMPILED = "src/sequence_algorithms.cpp"
 STRINGS = "src/sequence_algorithms/sort/strings.hpp"
 RECORDS = "src/sequence_algorithms/sort/records.hpp"
 STRING_OPS = "src/sequence_algorithms/sort/string_ops.hpp"
+OPS = "src/sequence_algorithms/sort/ops.hpp"
 
 FAULTS = [
     {
@@ -282,20 +283,43 @@ FAULTS = [
         "caught_by": ["Program.ErrorLinesAreTheManualPages"],
     },
     {
-        "name": "sort: a sorted range with a short unsorted tail is partitioned",
-        "edits": [
-            (
-                RUNS,
-                "    if (!tail_fits(begin, i, end, lt, n)) return {i, end - i, false, end};",
-                "    return {i, end - i, false, end};",
-            )
-        ],
-        "caught_by": ["Sorting.NearlySortedCostsLinearTime"],
-    },
-    {
         "name": "sort: a short tail inserted without looking up where it goes",
         "edits": [(RUNS, "  if (t == 0) return true;", "  if (t >= 0) return true;")],
-        "caught_by": ["SortMoves.FarRowsAreLookedUpBeforeTheyAreInserted"],
+        "caught_by": ["Sorting.SortedRangesWithFarStrays"],
+    },
+    {
+        "name": "sort: strays partitioned with the whole range",
+        "edits": [(LOOP, "    if (f.strays != 0 && !state.slow_progress) {", "    if (f.strays != 0 && state.slow_progress) {")],
+        "caught_by": ["Sorting.SortedRangesWithFarStrays"],
+    },
+    {
+        "name": "sort: the parts of a partition of strays taken for any range",
+        "edits": [(LOOP, "      state.run_besides = true;\n      state.slow_progress = std::max(left, right)",
+                   "      state.run_besides = false;\n      state.slow_progress = std::max(left, right)")],
+        "caught_by": ["Sorting.SortedRangesWithFarStrays"],
+    },
+    {
+        "name": "sort: the strays of a part inserted without looking up where they go",
+        "edits": [(LOOP, "    if (!may_finish(begin, end, ops, state.strays, state.strays_at_head)) {",
+                   "    if (state.strays < 0) {")],
+        "caught_by": ["SortMoves.FarRowsAreLookedUpBeforeTheyAreInserted", "Sorting.SortedRangesWithFarStrays"],
+    },
+    {
+        "name": "sort: a stray pivot equal to the one before partitioned, not gathered",
+        "edits": [(LOOP, "    return after_equals ? next_step::no_order : next_step::gather_strays;",
+                   "    return after_equals ? next_step::no_order : next_step::partition_strays;")],
+        "caught_by": ["SortMoves.FarRowsAreLookedUpBeforeTheyAreInserted", "Sorting.SortedRangesWithFarStrays"],
+    },
+    {
+        "name": "sort: strays at the head exchanged without their pivot",
+        "edits": [(OPS, "    exchange_blocks(s, first + strays, lo);", "    exchange_blocks(s + 1, first + strays, lo);")],
+        "caught_by": ["Sorting.SortedRangesWithFarStrays", "Sorting.KeepsEveryElementWhenTheComparisonThrows"],
+    },
+    {
+        "name": "sort: the block exchange by memmove one element short",
+        "edits": [(RUNS, "      std::memmove(begin + after, begin, bytes(before));",
+                   "      std::memmove(begin + after, begin, bytes(before - 1));")],
+        "caught_by": ["Sorting.KeepsEveryElementWhenTheComparisonThrows"],
     },
     {
         "name": "sort: the second of two runs scanned again for the median of the two",
@@ -347,7 +371,10 @@ FAULTS = [
     },
     {
         "name": "sort: the block exchange steps past the longer block",
-        "edits": [(RUNS, "      begin = mid;\n      mid += before;", "      begin = mid;\n      mid += after;")],
+        "edits": [(RUNS, "      swap_blocks(begin, mid, before);\n      begin = mid;\n      mid += before;",
+                   "      swap_blocks(begin, mid, before);\n      begin = mid;\n      mid += after;"),
+                  (RUNS, "      std::ranges::swap_ranges(begin, mid, mid, mid + before);\n      begin = mid;\n      mid += before;",
+                   "      std::ranges::swap_ranges(begin, mid, mid, mid + before);\n      begin = mid;\n      mid += after;")],
         "caught_by": ["Sorting.RotatedRanges"],
     },
     {

@@ -131,6 +131,84 @@ constexpr It partition_left(It begin, It end, Ops& ops, data_shape shape) {
   return begin + 1 + ops.template partition_after<true>(begin, end, shape).left;
 }
 
+// Where partition_strays put the pivot, and how many strays each part holds.
+template <class It>
+struct strays_split {
+  It pivot;
+  std::iter_difference_t<It> left;
+  std::iter_difference_t<It> right;
+};
+
+// Where [begin, end) is one non-decreasing run but for `strays` elements at
+// its end (its head if `at_head`), the first of which is the pivot:
+// partitions the strays around it, finds where it falls in the run by
+// binary search, and exchanges as blocks the run's part on the far side
+// with the strays' part on the near side, the pivot with them. Returns the
+// pivot's final place s, with [begin, s) < *s and no element of (s, end)
+// less than *s, as partition_right does; and each part is again a run with
+// its strays at the same end, `left` and `right` of them. Its comparisons
+// are the strays' and a binary search: the run, most of the range, costs
+// its moves only, where a partition of the whole range would compare every
+// element of it again at every level.
+template <class It, class Ops>
+constexpr strays_split<It> partition_strays(It begin, It end, Ops& ops,
+                                            std::iter_difference_t<It> strays, bool at_head) {
+  const It first = at_head ? begin : end - strays;
+  const It s = partition_right(first, first + strays, ops, data_shape::shuffled).pivot;
+  // The first element of the run not less than the pivot. Not
+  // std::lower_bound: a comparison may take non-const references.
+  It lo = at_head ? first + strays : begin;
+  for (It hi = at_head ? end : first; lo != hi;) {
+    const It mid = lo + (hi - lo) / 2;
+    if (ops(*mid, *s)) {
+      lo = mid + 1;
+    } else {
+      hi = mid;
+    }
+  }
+  if (at_head) {
+    // [< pivot][pivot][strays not less][run less][run not less]
+    exchange_blocks(s, first + strays, lo);
+    return {
+        .pivot = s + (lo - (first + strays)), .left = s - first, .right = first + strays - s - 1};
+  }
+  // [run less][run not less][strays less][pivot][strays not less]
+  exchange_blocks(lo, first, s + 1);
+  return {.pivot = lo + (s - first), .left = s - first, .right = end - s - 1};
+}
+
+// As partition_strays, for a pivot at the first stray that equals the former
+// pivot before the range, *(begin - 1), which no element of the range is
+// less than: gathers its equals, the strays' by partition_left and the
+// run's, its first elements, by binary search, at the front. Returns the
+// first element after them and how many strays are left, still at the
+// same end of the rest; every element of the rest is greater than the pivot.
+template <class It, class Ops>
+constexpr std::pair<It, std::iter_difference_t<It>> gather_strays(It begin, It end, Ops& ops,
+                                                                  std::iter_difference_t<It> strays,
+                                                                  bool at_head) {
+  const It first = at_head ? begin : end - strays;
+  const It e = partition_left(first, first + strays, ops, data_shape::shuffled);
+  // The first element of the run greater than the pivot.
+  It lo = at_head ? first + strays : begin;
+  for (It hi = at_head ? end : first; lo != hi;) {
+    const It mid = lo + (hi - lo) / 2;
+    if (ops(*(begin - 1), *mid)) {
+      hi = mid;
+    } else {
+      lo = mid + 1;
+    }
+  }
+  if (at_head) {
+    // [strays equal][strays greater][run equal][run greater]
+    exchange_blocks(e, first + strays, lo);
+    return {e + (lo - (first + strays)), first + strays - e};
+  }
+  // [run equal][run greater][strays equal][strays greater]
+  exchange_blocks(lo, first, e);
+  return {lo + (e - first), end - e};
+}
+
 }  // namespace sequence_algorithms::detail
 
 #endif  // SEQUENCE_ALGORITHMS_SORT_OPS_HPP

@@ -6,8 +6,12 @@
 
 #include <algorithm>
 #include <cassert>
+#include <concepts>
+#include <cstring>
 #include <iterator>
+#include <memory>
 #include <ranges>
+#include <type_traits>
 #include <utility>
 
 #include "insertion.hpp"
@@ -39,6 +43,12 @@ constexpr bool tail_fits(It begin, It i, It end, Lt& lt, std::iter_difference_t<
   const D t = end - i;
   if (t == 0) return true;
   const D probes = std::min(t, D{tail_probes});
+  // far / probes <= budget / t while far stays below this. One comparison
+  // tells whether a probe would take far past it, and the answer is then
+  // no; else its look-up is confined to the places within reach, so that
+  // random rows appended cost a comparison where a look-up in the whole
+  // run cost one a level of it, each a miss of the cache on a large run.
+  const D too_far = (budget / t + 1) * probes;
   D far = 0;  // places the probes go back, in all
   for (D k = 0; k < probes; ++k) {
     const It x = i + k * (t / probes);
@@ -47,6 +57,10 @@ constexpr bool tail_fits(It begin, It i, It end, Lt& lt, std::iter_difference_t<
     // references.
     D lo = 0;
     D hi = i - begin;
+    if (const D reach = hi - (too_far - far); reach >= 0) {
+      if (lt(*x, begin[reach])) return false;
+      lo = reach + 1;
+    }
     while (lo < hi) {
       const D mid = lo + (hi - lo) / 2;
       if (lt(*x, begin[mid])) {
@@ -57,7 +71,54 @@ constexpr bool tail_fits(It begin, It i, It end, Lt& lt, std::iter_difference_t<
     }
     far += (i - begin) - lo;
   }
-  return far / probes <= budget / t;
+  return true;
+}
+
+// exchange_blocks for trivially copied elements: once the shorter block
+// fits in exchange_buffer bytes it is copied aside and the longer one moved
+// past it by memmove, at a third of the cost of swaps (a million int32
+// keys, either compiler). Swapped, a block of one or two elements went
+// along the longer one at every pass, and took a partition of strays four
+// fifths of its time. The swaps of the other passes are a plain loop,
+// which both compilers vectorize: swapped through the buffer by memcpy,
+// they took three times as long under GCC.
+template <class T>
+void exchange_trivial(T* begin, T* mid, T* end) {
+  alignas(T) unsigned char aside[exchange_buffer];
+  constexpr auto fits = static_cast<std::ptrdiff_t>(exchange_buffer / sizeof(T));
+  const auto bytes = [](std::ptrdiff_t k) { return static_cast<std::size_t>(k) * sizeof(T); };
+  const auto swap_blocks = [](T* a, T* b, std::ptrdiff_t k) {
+    for (std::ptrdiff_t i = 0; i < k; ++i) {
+      T x = a[i];
+      a[i] = b[i];
+      b[i] = x;
+    }
+  };
+  while (begin != mid && mid != end) {
+    const std::ptrdiff_t before = mid - begin;
+    const std::ptrdiff_t after = end - mid;
+    if (after <= fits && after <= before) {
+      std::memcpy(aside, mid, bytes(after));
+      std::memmove(begin + after, begin, bytes(before));
+      std::memcpy(begin, aside, bytes(after));
+      return;
+    }
+    if (before <= fits) {
+      std::memcpy(aside, begin, bytes(before));
+      std::memmove(begin, mid, bytes(after));
+      std::memcpy(begin + after, aside, bytes(before));
+      return;
+    }
+    if (before <= after) {
+      swap_blocks(begin, mid, before);
+      begin = mid;
+      mid += before;
+    } else {
+      swap_blocks(mid - after, mid, after);
+      end = mid;
+      mid -= after;
+    }
+  }
 }
 
 // Exchanges the blocks [begin, mid) and [mid, end) (Gries and Mills' block
@@ -73,6 +134,14 @@ constexpr bool tail_fits(It begin, It i, It end, Lt& lt, std::iter_difference_t<
 // million int64 keys rotated by half took a fifth longer.
 template <class It>
 [[gnu::noinline, gnu::aligned(64)]] constexpr void exchange_blocks(It begin, It mid, It end) {
+  using T = std::iter_value_t<It>;
+  if constexpr (std::contiguous_iterator<It> && std::is_trivially_copyable_v<T> &&
+                std::same_as<std::iter_reference_t<It>, T&>) {
+    if (!std::is_constant_evaluated()) {
+      exchange_trivial(std::to_address(begin), std::to_address(mid), std::to_address(end));
+      return;
+    }
+  }
   while (begin != mid && mid != end) {
     const auto before = mid - begin;
     const auto after = end - mid;

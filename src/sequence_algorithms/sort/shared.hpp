@@ -157,6 +157,9 @@ static_assert(guaranteed_share<std::ptrdiff_t>(insertion_limit + 1) <=
 // move before it gives up: enough to finish a part with a few strays.
 inline constexpr std::ptrdiff_t partial_insertion_budget = 8;
 
+// The bytes of the block that exchange_blocks copies aside, on the stack.
+inline constexpr std::size_t exchange_buffer = 512;
+
 // Elements of a short tail whose places are looked up before the tail is
 // inserted into the run before it (see tail_fits).
 inline constexpr int tail_probes = 8;
