@@ -313,7 +313,7 @@ FAULTS = [
     {
         "name": "sort: strays at the head exchanged without their pivot",
         "edits": [(OPS, "    exchange_blocks(s, first + strays, lo);", "    exchange_blocks(s + 1, first + strays, lo);")],
-        "caught_by": ["Sorting.SortedRangesWithFarStrays", "Sorting.KeepsEveryElementWhenTheComparisonThrows"],
+        "caught_by": ["(the build)"],
     },
     {
         "name": "sort: the block exchange by memmove one element short",
