@@ -372,10 +372,14 @@ FAULTS = [
     {
         "name": "sort: the block exchange steps past the longer block",
         "edits": [(RUNS, "      swap_blocks(begin, mid, before);\n      begin = mid;\n      mid += before;",
-                   "      swap_blocks(begin, mid, before);\n      begin = mid;\n      mid += after;"),
-                  (RUNS, "      std::ranges::swap_ranges(begin, mid, mid, mid + before);\n      begin = mid;\n      mid += before;",
-                   "      std::ranges::swap_ranges(begin, mid, mid, mid + before);\n      begin = mid;\n      mid += after;")],
+                   "      swap_blocks(begin, mid, before);\n      begin = mid;\n      mid += after;")],
         "caught_by": ["Sorting.RotatedRanges"],
+    },
+    {
+        "name": "sort: the block exchange by swaps steps past the longer block",
+        "edits": [(RUNS, "      std::ranges::swap_ranges(begin, mid, mid, mid + before);\n      begin = mid;\n      mid += before;",
+                   "      std::ranges::swap_ranges(begin, mid, mid, mid + before);\n      begin = mid;\n      mid += after;")],
+        "caught_by": ["(the build)"],
     },
     {
         "name": "sort: a short call's range taken to run in order whatever its start",
