@@ -131,6 +131,23 @@ constexpr It partition_left(It begin, It end, Ops& ops, data_shape shape) {
   return begin + 1 + ops.template partition_after<true>(begin, end, shape).left;
 }
 
+// The first element of [first, last) for which `before` is false, where it
+// holds for a prefix of the range only: a binary search. Not
+// std::partition_point, which passes its elements as const, where a
+// comparison may take non-const references.
+template <class It, class Pred>
+constexpr It first_not(It first, It last, Pred before) {
+  while (first != last) {
+    const It mid = first + (last - first) / 2;
+    if (before(*mid)) {
+      first = mid + 1;
+    } else {
+      last = mid;
+    }
+  }
+  return first;
+}
+
 // Where partition_strays put the pivot, and how many strays each part holds.
 template <class It>
 struct strays_split {
@@ -155,17 +172,9 @@ constexpr strays_split<It> partition_strays(It begin, It end, Ops& ops,
                                             std::iter_difference_t<It> strays, bool at_head) {
   const It first = at_head ? begin : end - strays;
   const It s = partition_right(first, first + strays, ops, data_shape::shuffled).pivot;
-  // The first element of the run not less than the pivot. Not
-  // std::lower_bound: a comparison may take non-const references.
-  It lo = at_head ? first + strays : begin;
-  for (It hi = at_head ? end : first; lo != hi;) {
-    const It mid = lo + (hi - lo) / 2;
-    if (ops(*mid, *s)) {
-      lo = mid + 1;
-    } else {
-      hi = mid;
-    }
-  }
+  // The first element of the run not less than the pivot.
+  const It lo = first_not(at_head ? first + strays : begin, at_head ? end : first,
+                          [&](auto&& x) { return ops(x, *s); });
   if (at_head) {
     // [< pivot][pivot][strays not less][run less][run not less]
     exchange_blocks(s, first + strays, lo);
@@ -190,15 +199,8 @@ constexpr std::pair<It, std::iter_difference_t<It>> gather_strays(It begin, It e
   const It first = at_head ? begin : end - strays;
   const It e = partition_left(first, first + strays, ops, data_shape::shuffled);
   // The first element of the run greater than the pivot.
-  It lo = at_head ? first + strays : begin;
-  for (It hi = at_head ? end : first; lo != hi;) {
-    const It mid = lo + (hi - lo) / 2;
-    if (ops(*(begin - 1), *mid)) {
-      hi = mid;
-    } else {
-      lo = mid + 1;
-    }
-  }
+  const It lo = first_not(at_head ? first + strays : begin, at_head ? end : first,
+                          [&](auto&& x) { return !ops(*(begin - 1), x); });
   if (at_head) {
     // [strays equal][strays greater][run equal][run greater]
     exchange_blocks(e, first + strays, lo);

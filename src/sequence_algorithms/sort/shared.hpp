@@ -103,9 +103,10 @@ inline constexpr int sample_monotone = 12;
 // Partitioned as shuffled, such a range lost the runs of the elements in
 // place, and every leaf took a whole insertion; by blocks, which keep
 // them, n / 10 random swaps of int sorted under a lambda in 11 to 13%
-// less time with GCC, 2 to 5% with Clang. A shuffled range taken for broken runs loses the median
-// of a sample as its pivot: at 7 triples, the steps not counted, a quarter of them were, and
-// shuffled keys took 3% more comparisons.
+// less time with GCC, 2 to 5% with Clang. A shuffled range taken for
+// broken runs loses the median of a sample as its pivot: at 7 triples,
+// the steps not counted, a quarter of them were, and shuffled keys took
+// 3% more comparisons.
 inline constexpr int broken_runs_monotone = 8;
 inline constexpr int broken_runs_steps = 10;
 
